@@ -1,0 +1,141 @@
+#pragma once
+// How the program sees an IDS workbook: sheet grids (label row consumed),
+// column kinds, cell texts, form identification, table extraction, records
+// and metadata cells.
+#include "cell.h"
+#include "xls/xls_reader.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace tabrix {
+
+enum class ColumnKind : std::uint8_t { Numeric, Logical, Date, Text };
+
+// Per grid column: its kind and the details that decide its cell texts.
+struct ColumnInfo {
+    ColumnKind kind = ColumnKind::Numeric;
+    // Numeric column without empty cells whose values are all integral
+    // number cells or digit texts: integral numbers read "12", not "12.0".
+    bool integerForm = false;
+    // Text column whose non-empty cells are all logical values or the texts
+    // TRUE/True/true/FALSE/False/false: those texts read "True"/"False".
+    bool logicalTexts = false;
+};
+
+// The cell text of `v` in a column described by `col`; `date1904` selects the
+// workbook's date system.
+QString cellText(const CellValue &v, const ColumnInfo &col, bool date1904);
+// True for the empty cell, an error value and the 18 empty-reading texts.
+bool isEmptyValue(const CellValue &v);
+
+class SheetGrid {
+public:
+    SheetGrid() = default;
+    // Builds the grid of one raw sheet: extent, label row consumed, kinds.
+    SheetGrid(const RawSheet &sheet, bool date1904);
+    // Builds a grid directly from rows (row 0 is grid row 0, the label row is
+    // given separately); used by tests and generated data.
+    static SheetGrid fromRows(const QString &name, const std::vector<std::vector<CellValue>> &gridRows,
+                              int width, const CellValue &labelRowFirstCell = {},
+                              bool date1904 = false);
+
+    const QString &name() const { return name_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool date1904() const { return date1904_; }
+
+    // Raw value at grid position; outside the grid it is empty.
+    const CellValue &value(int row, int col) const;
+    const ColumnInfo &column(int col) const;
+    // Cell text at a grid position as its whole grid column reads it.
+    QString text(int row, int col) const;
+    // A metadata cell: cell text, but fails when `row` lies below the last
+    // grid row (or is negative).
+    QString metadata(int row, int col) const;
+    // Text of the consumed label row's first cell ("" when empty).
+    QString labelRowFirstText() const { return labelFirst_; }
+
+private:
+    void computeColumns();
+
+    QString name_;
+    int width_ = 0;
+    int height_ = 0;
+    bool date1904_ = false;
+    std::vector<CellValue> cells_; // row-major, height_ * width_
+    std::vector<ColumnInfo> columns_;
+    QString labelFirst_;
+};
+
+// True when the grid is exactly 47 columns wide (A to AU).
+bool hasFormWidth(const SheetGrid &grid);
+inline constexpr int kFormWidth = 47;
+
+struct Workbook {
+    QString path;
+    std::vector<SheetGrid> sheets;
+
+    QStringList sheetNames() const;
+    // Form number from the first sheet's name, or nothing.
+    std::optional<QString> formNumber() const;
+};
+
+// Reads a workbook file and builds every grid; throws Failure.
+Workbook loadWorkbook(const QString &path);
+Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path);
+
+// Form identification from a first sheet's name ("接口数据单27.1" -> "27.1").
+std::optional<QString> identifyForm(const QString &firstSheetName);
+
+class Table;
+
+// One table row. Values keep their grid column's kind.
+class Record {
+public:
+    Record(const Table *table, int index) : table_(table), index_(index) {}
+    // Cell text by column label; the rightmost column wins for repeated
+    // labels. Fails when the table has no such label.
+    QString text(const QString &label) const;
+    // Cell text by 0-based position among the table's columns.
+    QString text(int position) const;
+    const CellValue &value(const QString &label) const;
+    const CellValue &value(int position) const;
+    bool has(const QString &label) const;
+
+private:
+    const Table *table_;
+    int index_;
+};
+
+class Table {
+public:
+    // Labels as cell texts of the column-label row, one per remaining column.
+    const QStringList &labels() const { return labels_; }
+    int recordCount() const { return int(rows_.size()); }
+    Record record(int i) const { return Record(this, i); }
+    bool hasLabel(const QString &label) const { return columnOf(label) >= 0; }
+    // Position of the rightmost column with this label, or -1.
+    int columnOf(const QString &label) const;
+    // Fails (Failure naming the label) unless the table has the label.
+    void require(const QString &label) const;
+
+private:
+    friend Table extractTable(const SheetGrid &grid, int beginRow);
+    friend class Record;
+    const SheetGrid *grid_ = nullptr;
+    std::vector<int> gridColumns_;           // grid column of each table column
+    std::vector<std::vector<CellValue>> rows_; // record values (one-space texts emptied)
+    QStringList labels_;
+};
+
+// Table extraction with begin row N; fails when nothing remains. The table
+// refers to `grid`, which must outlive it.
+Table extractTable(const SheetGrid &grid, int beginRow);
+
+// One workbook as JSON: {"sheets": [{"name", "width", "height", "cells"}]}.
+QByteArray dumpWorkbookJson(const Workbook &wb);
+
+} // namespace tabrix

@@ -1,0 +1,40 @@
+#pragma once
+// Reader for Excel 97-2003 workbooks (BIFF8 inside an OLE2 compound file).
+// Gives every worksheet (hidden ones included, charts and macro sheets left
+// out) in workbook order with its cells. Everything is bounds-checked: a
+// damaged file fails with a Failure whose description names the file.
+#include "cell.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace tabrix {
+
+struct RawCell {
+    std::uint32_t row = 0; // 0-based Excel row (0 = Excel row 1)
+    std::uint16_t col = 0; // 0-based Excel column (0 = A)
+    CellValue value;
+};
+
+struct RawSheet {
+    QString name;
+    // Value-holding cells and blanks are not listed: only cells whose value is
+    // not CellType::Empty. Order is the record order of the file; when a
+    // position repeats, the later cell wins.
+    std::vector<RawCell> cells;
+};
+
+struct RawWorkbook {
+    bool date1904 = false; // DATEMODE: dates count from 1904-01-01
+    std::vector<RawSheet> sheets;
+};
+
+// Reads the file at `path`; throws Failure on any problem.
+RawWorkbook readXlsFile(const QString &path);
+// Reads workbook bytes already in memory; `displayName` names the file in
+// failure descriptions.
+RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName);
+
+} // namespace tabrix

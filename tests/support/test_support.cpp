@@ -1,0 +1,48 @@
+#include "test_support.h"
+
+namespace tabrix::test {
+
+void RecordingSink::write(const QString &text)
+{
+    std::lock_guard lock(mutex_);
+    writes_ << text;
+}
+
+QStringList RecordingSink::writes() const
+{
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+QStringList RecordingSink::lines() const
+{
+    std::lock_guard lock(mutex_);
+    QStringList out;
+    QString current;
+    bool open = false;
+    for (const QString &w : writes_) {
+        if (w == QLatin1String("\n")) {
+            out << current;
+            current.clear();
+            open = false;
+        } else {
+            current += w;
+            open = true;
+        }
+    }
+    if (open)
+        out << current;
+    return out;
+}
+
+QString fixturePath(const QString &name)
+{
+    return QStringLiteral(TABRIX_FIXTURE_DIR "/") + name;
+}
+
+QString sourcePath(const QString &relative)
+{
+    return QStringLiteral(TABRIX_SOURCE_DIR "/") + relative;
+}
+
+} // namespace tabrix::test

@@ -1,0 +1,30 @@
+#pragma once
+// Shared test helpers: a sink that records writes, and fixture paths.
+#include "report.h"
+
+#include <QString>
+#include <QStringList>
+#include <mutex>
+
+namespace tabrix::test {
+
+class RecordingSink : public ReportSink {
+public:
+    void write(const QString &text) override;
+    // Every write in order.
+    QStringList writes() const;
+    // Report lines: the writes between line ends, joined. A trailing piece
+    // without a line end is returned as a last line.
+    QStringList lines() const;
+
+private:
+    mutable std::mutex mutex_;
+    QStringList writes_;
+};
+
+// Absolute path of a workbook written by the fixture scripts.
+QString fixturePath(const QString &name);
+// Absolute path inside the source tree.
+QString sourcePath(const QString &relative);
+
+} // namespace tabrix::test
