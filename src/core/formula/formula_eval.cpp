@@ -1,0 +1,7 @@
+#include "formula/formula_eval.h"
+
+namespace tabrix::formula {
+
+EvalResult evaluate(const QString &) { return {}; }
+
+} // namespace tabrix::formula
