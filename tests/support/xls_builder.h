@@ -249,6 +249,7 @@ struct Cfb {
     std::uint32_t fatStart = 0;  // first FAT sector (they are consecutive)
     std::uint32_t fatCount = 0;
     std::uint32_t dirStart = 0;
+    std::uint32_t miniFatStart = kEnd;
     std::vector<std::uint32_t> streamStart; // per stream: first (mini) sector
     std::vector<bool> streamInMini;
 
@@ -262,6 +263,10 @@ struct Cfb {
         put32(sectorOffset(fatStart + sector / perSector) + 4 * (sector % perSector), next);
     }
     qsizetype dirEntryOffset(std::uint32_t index) const { return sectorOffset(dirStart) + 128 * index; }
+    void setMiniFat(std::uint32_t miniSector, std::uint32_t next)
+    {
+        put32(sectorOffset(miniFatStart) + 4 * miniSector, next); // first mini FAT sector only
+    }
 };
 
 // Streams at the root, in order. Streams below 4096 bytes go to the mini
@@ -317,6 +322,7 @@ inline Cfb compoundFile(const std::vector<std::pair<QString, QByteArray>> &strea
     while (miniFatBytes.data.size() % ss)
         miniFatBytes.u32(kFree);
     const std::uint32_t miniFatStart = addChain(miniFatBytes);
+    out.miniFatStart = miniFatStart;
 
     Bytes dir;
     auto dirEntry = [&](const QString &name, int type, std::uint32_t right, std::uint32_t child,
