@@ -204,6 +204,21 @@ TEST(XlsReader, SameContentInEveryContainerLayout)
     }
 }
 
+TEST(XlsReader, ReadsStreamWhoseSectorsAreOutOfOrder)
+{
+    QByteArray body;
+    for (int r = 0; r < 400; ++r)
+        body += b::number(r, 0, r + 0.5);
+    const QByteArray stream = b::simpleWorkbook(body);
+    ASSERT_GT(stream.size(), 4096);
+    b::Cfb file = b::compoundFile({{QStringLiteral("Workbook"), stream}});
+    file.reverseStreamSectors(0, std::uint32_t((stream.size() + 511) / 512));
+    const RawWorkbook wb = readXlsBytes(file.bytes, QStringLiteral("x.xls"));
+    ASSERT_EQ(wb.sheets.at(0).cells.size(), 400u);
+    for (int r = 0; r < 400; ++r)
+        EXPECT_EQ(wb.sheets[0].cells[std::size_t(r)].value.number, r + 0.5);
+}
+
 TEST(XlsReader, FindsWorkbookAmongOtherStreams)
 {
     const QByteArray wbStream = b::simpleWorkbook(b::number(0, 0, 7));

@@ -263,6 +263,23 @@ struct Cfb {
         put32(sectorOffset(fatStart + sector / perSector) + 4 * (sector % perSector), next);
     }
     qsizetype dirEntryOffset(std::uint32_t index) const { return sectorOffset(dirStart) + 128 * index; }
+    // Stores a stream in regular sectors in reverse physical order, so its
+    // chain jumps backwards through the file (stream `i`, directory entry i+1).
+    void reverseStreamSectors(std::size_t i, std::uint32_t sectorCount)
+    {
+        const std::uint32_t first = streamStart[i];
+        const std::uint32_t last = first + sectorCount - 1;
+        for (std::uint32_t a = first, z = last; a < z; ++a, --z) {
+            const QByteArray sa = bytes.mid(sectorOffset(a), sectorSize());
+            bytes.replace(sectorOffset(a), sectorSize(), bytes.mid(sectorOffset(z), sectorSize()));
+            bytes.replace(sectorOffset(z), sectorSize(), sa);
+        }
+        for (std::uint32_t s = last; s > first; --s)
+            setFat(s, s - 1);
+        setFat(first, kEnd);
+        streamStart[i] = last;
+        put32(dirEntryOffset(std::uint32_t(i) + 1) + 0x74, last);
+    }
     void setMiniFat(std::uint32_t miniSector, std::uint32_t next)
     {
         put32(sectorOffset(miniFatStart) + 4 * miniSector, next); // first mini FAT sector only

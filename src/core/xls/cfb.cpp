@@ -173,23 +173,40 @@ QByteArray CompoundFile::readSizedChain(std::uint32_t start, std::uint64_t size)
 {
     if (size > fileSize_)
         fail(damaged(QStringLiteral("流长度超出文件大小")));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    // First walk and check the whole chain; most writers store a stream in
+    // consecutive sectors, which can then be used in place without a copy.
+    const std::uint64_t sectorsNeeded = (size + sectorSize_ - 1) / sectorSize_;
+    std::vector<std::uint32_t> chain;
+    chain.reserve(std::size_t(sectorsNeeded));
     VisitSet visited(sectorCount_);
-    std::uint64_t got = 0;
-    std::uint32_t s = start;
-    while (got < size) {
+    bool consecutive = true;
+    for (std::uint32_t s = start; chain.size() < sectorsNeeded; s = fat_[s]) {
         if (s == kEndOfChain)
             fail(damaged(QStringLiteral("扇区链提前结束")));
         if (s >= fat_.size())
             failChainOutOfRange();
         visited.visit(s);
+        consecutive = consecutive && (chain.empty() || s == chain.back() + 1);
+        chain.push_back(s);
+    }
+    if (size == 0)
+        return {};
+    if (consecutive) {
+        const std::uint64_t offset = (std::uint64_t(start) + 1) << sectorShift_;
+        if (offset + size > fileSize_)
+            fail(damaged(QStringLiteral("文件被截断")));
+        return QByteArray::fromRawData(file_.constData() + offset, qsizetype(size));
+    }
+
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    std::uint64_t got = 0;
+    for (std::uint32_t s : chain) {
         const std::uint64_t offset = (std::uint64_t(s) + 1) << sectorShift_;
         const std::uint64_t want = std::min<std::uint64_t>(sectorSize_, size - got);
         if (offset + want > fileSize_)
             fail(damaged(QStringLiteral("文件被截断")));
         std::memcpy(out.data() + got, file_.constData() + offset, want);
         got += want;
-        s = fat_[s];
     }
     return out;
 }

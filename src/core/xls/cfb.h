@@ -31,7 +31,8 @@ public:
     // Index of the stream called `name` (case-insensitive) in the root
     // storage, or nothing.
     std::optional<std::uint32_t> findRootStream(const QString &name) const;
-    // The whole content of a stream entry.
+    // The whole content of a stream entry. It may refer to the file's bytes
+    // in place (no copy), so it must not outlive them.
     QByteArray streamData(std::uint32_t entryIndex) const;
 
     const std::vector<Entry> &entries() const { return entries_; }
