@@ -53,7 +53,8 @@ int main(int argc, char **argv)
 
     std::size_t sheets = 0;
     std::size_t cells = 0;
-    Figures read;
+    Figures read;  // readXlsFile: file bytes and parsing
+    Figures parse; // readXlsBytes on bytes already in memory
     Figures grids;
     try {
         for (int i = 0; i < runs; ++i) {
@@ -64,6 +65,15 @@ int main(int argc, char **argv)
             cells = 0;
             for (const tabrix::RawSheet &s : raw.sheets)
                 cells += s.cells.size();
+
+            const QByteArray bytes = [&] {
+                QFile f(path);
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }();
+            const auto parseStart = Clock::now();
+            const tabrix::RawWorkbook again = tabrix::readXlsBytes(bytes, path);
+            parse.add(secondsSince(parseStart));
 
             // GRID BUILDING: not measured yet. Once tabrix::workbookFromRaw
             // (src/core/workbook.h) is implemented, time it here:
@@ -82,6 +92,7 @@ int main(int argc, char **argv)
     std::printf("read best       %.4f s  (%.1f MB/s, %.2f M cells/s)\n", read.best, megabytes / read.best,
                 double(cells) / read.best / 1e6);
     std::printf("read mean       %.4f s\n", read.total / runs);
+    std::printf("parse best      %.4f s  (bytes already in memory)\n", parse.best);
     if (grids.total > 0)
         std::printf("grids best      %.4f s\n", grids.best);
     else

@@ -15,6 +15,13 @@ ours=$("$build/bin/bench_read" "$file" "$runs" | tee /dev/stderr | awk '/^read_b
 
 pandas=$(/usr/bin/python3 - "$file" <<'PY'
 import sys, time
+import xlrd
+# Debian 12 ships xlrd 1.2.0, which pandas refuses by version number only
+# (it asks for 2.0.1); the reading functions pandas calls are the same, so
+# the version check is passed over for this measurement.
+if xlrd.__version__ < "2":
+    sys.stderr.write("note: xlrd %s presented to pandas as 2.0.1\n" % xlrd.__version__)
+    xlrd.__version__ = xlrd.__VERSION__ = "2.0.1"
 import pandas
 start = time.perf_counter()
 frames = pandas.read_excel(sys.argv[1], engine="xlrd", sheet_name=None, header=None)

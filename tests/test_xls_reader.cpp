@@ -170,6 +170,7 @@ TEST(XlsReader, FailuresNameTheFile)
         {test::fixturePath(QStringLiteral("~$reader_values.xls")), "不是Excel 97-2003工作簿"},
         {test::fixturePath(QStringLiteral("no_such_file.xls")), "文件不存在"},
         {test::sourcePath(QStringLiteral("tests/fixtures/reader_big.py")), "不是Excel 97-2003工作簿"},
+        {test::sourcePath(QStringLiteral("tests")), "文件夹"}, // a folder named like a workbook
     };
     for (const Case &c : cases) {
         try {

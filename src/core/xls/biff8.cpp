@@ -390,7 +390,12 @@ Globals readGlobals(RecordStream &records)
 // Reads the cells of one worksheet substream.
 class SheetReader {
 public:
-    SheetReader(const Globals &g, RawSheet &sheet) : g_(g), cells_(sheet.cells) {}
+    // `substreamBytes` bounds the cell list: every cell takes at least six
+    // bytes of the stream.
+    SheetReader(const Globals &g, RawSheet &sheet, qsizetype substreamBytes)
+        : g_(g), cells_(sheet.cells), maxCells_(std::uint64_t(substreamBytes) / 6)
+    {
+    }
 
     void read(RecordStream &records)
     {
@@ -554,21 +559,21 @@ private:
     }
 
     // DIMENSIONS gives the used range; it only sizes the cell list, never
-    // beyond what the rest of the stream could hold.
+    // beyond what the substream could hold.
     void reserveFor(const Record &r)
     {
         if (r.length < 12 || !cells_.empty())
             return;
         const std::uint64_t rows = le32(r.data + 4) > le32(r.data) ? le32(r.data + 4) - le32(r.data) : 0;
         const std::uint64_t cols = le16(r.data + 10) > le16(r.data + 8) ? le16(r.data + 10) - le16(r.data + 8) : 0;
-        cells_.reserve(std::size_t(std::min<std::uint64_t>(rows * cols, kReserveCap)));
+        cells_.reserve(std::size_t(std::min(rows * cols, maxCells_)));
     }
-    static constexpr std::uint64_t kReserveCap = 1u << 16;
 
     const Globals &g_;
     std::vector<RawCell> &cells_;
     Pieces pieces_;
     std::ptrdiff_t pendingString_ = -1;
+    std::uint64_t maxCells_;
 };
 
 } // namespace
@@ -606,7 +611,7 @@ RawWorkbook parseWorkbookStream(const QByteArray &stream)
         records.next();
         RawSheet &sheet = wb.sheets[i];
         sheet.name = entry.name;
-        SheetReader(g, sheet).read(records);
+        SheetReader(g, sheet, end - qsizetype(entry.offset)).read(records);
     }
     return wb;
 }

@@ -46,8 +46,10 @@ RawWorkbook readXlsFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const QString reason = QFileInfo::exists(path) ? QStringLiteral("无法打开文件（没有读取权限或文件被占用）")
-                                                       : QStringLiteral("文件不存在");
+        const QFileInfo info(path);
+        const QString reason = !info.exists() ? QStringLiteral("文件不存在")
+            : info.isDir()                    ? QStringLiteral("这是文件夹，不是文件")
+                                              : QStringLiteral("无法打开文件（没有读取权限或文件被占用）");
         throw Failure(readFailure(path, reason));
     }
     if (file.size() > kMaxFileSize)
