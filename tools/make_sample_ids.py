@@ -92,9 +92,8 @@ class Sheet:
 
 def write_sheet(wb, sheet):
     ws = wb.add_sheet(sheet.name)
-    widths = [3] * NCOLS
     for c in range(NCOLS):
-        ws.col(c).width = 256 * widths[c]
+        ws.col(c).width = 256 * 3
     ws.row(0).height_mismatch = True
     ws.row(0).height = 520
 
