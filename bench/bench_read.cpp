@@ -2,7 +2,8 @@
 // reader takes, in MB/s and cells/s. Not a test; figures only.
 //
 // usage: bench_read FILE [N]
-// The line "read_best_seconds <s>" is what bench/compare_pandas.sh picks up.
+// The lines "read_first_seconds <s>" and "read_best_seconds <s>" are what
+// bench/compare_pandas.sh picks up.
 #include "errors.h"
 #include "xls/xls_reader.h"
 
@@ -24,10 +25,13 @@ double secondsSince(Clock::time_point start)
 }
 
 struct Figures {
+    double first = 0; // the process's first read: fresh memory from the system
     double best = 1e300;
     double total = 0;
     void add(double s)
     {
+        if (total == 0)
+            first = s;
         best = std::min(best, s);
         total += s;
     }
@@ -91,12 +95,14 @@ int main(int argc, char **argv)
     std::printf("runs            %d\n", runs);
     std::printf("read best       %.4f s  (%.1f MB/s, %.2f M cells/s)\n", read.best, megabytes / read.best,
                 double(cells) / read.best / 1e6);
+    std::printf("read first      %.4f s  (fresh memory: page faults included)\n", read.first);
     std::printf("read mean       %.4f s\n", read.total / runs);
     std::printf("parse best      %.4f s  (bytes already in memory)\n", parse.best);
     if (grids.total > 0)
         std::printf("grids best      %.4f s\n", grids.best);
     else
         std::printf("grids           not measured (workbookFromRaw not available yet)\n");
+    std::printf("read_first_seconds %.6f\n", read.first);
     std::printf("read_best_seconds %.6f\n", read.best);
     return 0;
 }

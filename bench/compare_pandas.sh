@@ -11,7 +11,10 @@ file=${1:?usage: compare_pandas.sh FILE [BUILD_DIR] [RUNS]}
 build=${2:-build}
 runs=${3:-5}
 
-ours=$("$build/bin/bench_read" "$file" "$runs" | tee /dev/stderr | awk '/^read_best_seconds/ {print $2}')
+figures=$("$build/bin/bench_read" "$file" "$runs")
+echo "$figures"
+first=$(echo "$figures" | awk '/^read_first_seconds/ {print $2}')
+best=$(echo "$figures" | awk '/^read_best_seconds/ {print $2}')
 
 pandas=$(/usr/bin/python3 - "$file" <<'PY'
 import sys, time
@@ -29,10 +32,11 @@ print("%.6f" % (time.perf_counter() - start))
 PY
 )
 
-/usr/bin/python3 - "$ours" "$pandas" <<'PY'
+/usr/bin/python3 - "$first" "$best" "$pandas" <<'PY'
 import sys
-ours, pandas = float(sys.argv[1]), float(sys.argv[2])
-print("pandas read_excel (xlrd)  %.3f s" % pandas)
-print("tabrix readXlsFile        %.4f s" % ours)
-print("speed ratio               %.0fx" % (pandas / ours))
+first, best, pandas = (float(a) for a in sys.argv[1:])
+print()
+print("pandas read_excel (xlrd), one run   %.3f s" % pandas)
+print("tabrix readXlsFile, first run       %.4f s   ratio %.0fx" % (first, pandas / first))
+print("tabrix readXlsFile, best run        %.4f s   ratio %.0fx" % (best, pandas / best))
 PY
