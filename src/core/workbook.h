@@ -49,6 +49,10 @@ public:
 
     // Raw value at grid position; outside the grid it is empty.
     const CellValue &value(int row, int col) const;
+    // The value as its column kind leaves it: empty-reading texts and error
+    // values are empty, a numeric column holds numbers only (plain-number
+    // texts and logical values become numbers).
+    CellValue valueAsRead(int row, int col) const;
     const ColumnInfo &column(int col) const;
     // Cell text at a grid position as its whole grid column reads it.
     QString text(int row, int col) const;
@@ -58,14 +62,30 @@ public:
     // Text of the consumed label row's first cell ("" when empty).
     QString labelRowFirstText() const { return labelFirst_; }
 
+    // Largest grid a worksheet of an Excel 97-2003 workbook can have.
+    static constexpr int kMaxRows = 65536 - 1;
+    static constexpr int kMaxColumns = 256;
+
 private:
+    struct StoredCell {
+        int row;
+        int col;
+        CellValue value;
+    };
+    // Sorts the value-holding cells, drops repeated positions (the later
+    // cell wins) and indexes the rows.
+    void store(std::vector<StoredCell> cells);
     void computeColumns();
 
     QString name_;
     int width_ = 0;
     int height_ = 0;
     bool date1904_ = false;
-    std::vector<CellValue> cells_; // row-major, height_ * width_
+    // Only value-holding cells are stored, row by row and in column order, so
+    // a damaged sheet with one far-away cell costs no more than its cells.
+    std::vector<std::uint16_t> cellColumns_;
+    std::vector<CellValue> cellValues_;
+    std::vector<std::uint32_t> rowStart_; // height_ + 1 offsets into the above
     std::vector<ColumnInfo> columns_;
     QString labelFirst_;
 };
