@@ -123,6 +123,9 @@ std::optional<PlainNumber> parsePlainNumber(QStringView text)
         --end;
     if (begin == end || end - begin > 4096)
         return std::nullopt;
+    const char16_t lead = text[begin].unicode();
+    if (!(lead == '+' || lead == '-' || lead == '.' || (lead >= '0' && lead <= '9')))
+        return std::nullopt;
 
     std::string s;
     s.reserve(std::size_t(end - begin));
@@ -210,8 +213,7 @@ std::optional<PlainNumber> parsePlainNumber(QStringView text)
 
 bool isEmptyReadingText(const QString &text)
 {
-    static const std::array<QString, 18> kEmptyReading = {
-        QString(),
+    static const std::array<QString, 17> kEmptyReading = {
         QStringLiteral("#N/A"),    QStringLiteral("#N/A N/A"), QStringLiteral("#NA"),
         QStringLiteral("-1.#IND"), QStringLiteral("-1.#QNAN"), QStringLiteral("-NaN"),
         QStringLiteral("-nan"),    QStringLiteral("1.#IND"),   QStringLiteral("1.#QNAN"),
@@ -219,10 +221,17 @@ bool isEmptyReadingText(const QString &text)
         QStringLiteral("NULL"),    QStringLiteral("NaN"),      QStringLiteral("n/a"),
         QStringLiteral("nan"),     QStringLiteral("null"),
     };
-    if (text.size() > 8)
-        return false;
     if (text.isEmpty())
         return true;
+    if (text.size() > 8)
+        return false;
+    // Every one of them begins with one of these characters.
+    switch (text.front().unicode()) {
+    case '#': case '-': case '1': case '<': case 'N': case 'n':
+        break;
+    default:
+        return false;
+    }
     for (const QString &e : kEmptyReading)
         if (e == text)
             return true;
@@ -525,6 +534,15 @@ std::optional<QString> numericColumnText(const CellValue &v, Reading r, const Co
 
 QString cellText(const CellValue &v, const ColumnInfo &col, bool date1904)
 {
+    // The common case first: a text in a text column reads as stored.
+    if (v.type == CellType::Text && col.kind == ColumnKind::Text) {
+        if (isEmptyReadingText(v.text))
+            return QStringLiteral("nan");
+        bool b = false;
+        if (col.logicalTexts && isLogicalWord(v.text, &b))
+            return logicalText(b);
+        return v.text;
+    }
     const Reading r = classify(v, date1904);
     switch (col.kind) {
     case ColumnKind::Numeric:

@@ -6,6 +6,7 @@
 #include <QChar>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace tabrix {
 
@@ -60,22 +61,10 @@ SheetGrid::SheetGrid(const RawSheet &sheet, bool date1904)
     width_ = lastCol + 1;
     height_ = lastRow >= 1 ? int(lastRow) : 0;
 
-    std::vector<StoredCell> cells;
-    cells.reserve(sheet.cells.size());
-    const CellValue *labelFirst = nullptr;
-    for (const RawCell &c : sheet.cells) {
-        if (c.value.type == CellType::Empty)
-            continue;
-        if (c.row == 0) {
-            if (c.col == 0)
-                labelFirst = &c.value; // a later record for A1 wins
-            continue;
-        }
-        cells.push_back({int(c.row) - 1, int(c.col), c.value});
-    }
-    if (labelFirst)
-        labelFirst_ = labelCellText(*labelFirst, date1904);
-    store(std::move(cells));
+    for (const RawCell &c : sheet.cells)
+        if (c.row == 0 && c.col == 0 && c.value.type != CellType::Empty)
+            labelFirst_ = labelCellText(c.value, date1904); // a later record for A1 wins
+    store(sheet.cells, 1);
     computeColumns();
 }
 
@@ -87,38 +76,44 @@ SheetGrid SheetGrid::fromRows(const QString &name, const std::vector<std::vector
     g.date1904_ = date1904;
     g.width_ = std::clamp(width, 0, int(kMaxColumns));
     g.height_ = int(std::min<std::size_t>(gridRows.size(), std::size_t(kMaxRows)));
-    std::vector<StoredCell> cells;
+    std::vector<RawCell> cells;
     for (int r = 0; r < g.height_; ++r) {
         const auto &row = gridRows[std::size_t(r)];
         for (int c = 0; c < g.width_ && c < int(row.size()); ++c)
             if (row[std::size_t(c)].type != CellType::Empty)
-                cells.push_back({r, c, row[std::size_t(c)]});
+                cells.push_back({std::uint32_t(r), std::uint16_t(c), row[std::size_t(c)]});
     }
     g.labelFirst_ = labelCellText(labelRowFirstCell, date1904);
-    g.store(std::move(cells));
+    g.store(cells, 0);
     g.computeColumns();
     return g;
 }
 
-void SheetGrid::store(std::vector<StoredCell> cells)
+void SheetGrid::store(const std::vector<RawCell> &cells, std::uint32_t firstRow)
 {
-    // Stable: among cells at one position the later one stays last.
-    std::stable_sort(cells.begin(), cells.end(), [](const StoredCell &a, const StoredCell &b) {
-        return a.row != b.row ? a.row < b.row : a.col < b.col;
-    });
+    std::vector<std::uint32_t> order;
+    order.reserve(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (cells[i].value.type != CellType::Empty && cells[i].row >= firstRow)
+            order.push_back(std::uint32_t(i));
+    const auto key = [&](std::uint32_t i) { return (std::uint64_t(cells[i].row) << 16) | cells[i].col; };
+    const auto before = [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); };
+    // Readers give cells in row order nearly always; sort only when not.
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
+
     cellColumns_.clear();
     cellValues_.clear();
-    cellColumns_.reserve(cells.size());
-    cellValues_.reserve(cells.size());
+    cellColumns_.reserve(order.size());
+    cellValues_.reserve(order.size());
     rowStart_.assign(std::size_t(height_) + 1, 0);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const bool repeatedLater = i + 1 < cells.size() && cells[i + 1].row == cells[i].row &&
-                                   cells[i + 1].col == cells[i].col;
-        if (repeatedLater)
-            continue;
-        ++rowStart_[std::size_t(cells[i].row) + 1];
-        cellColumns_.push_back(std::uint16_t(cells[i].col));
-        cellValues_.push_back(std::move(cells[i].value));
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k + 1 < order.size() && key(order[k + 1]) == key(order[k]))
+            continue; // repeated position: the later cell follows
+        const RawCell &c = cells[order[k]];
+        ++rowStart_[std::size_t(c.row - firstRow) + 1];
+        cellColumns_.push_back(c.col);
+        cellValues_.push_back(c.value);
     }
     for (std::size_t r = 1; r < rowStart_.size(); ++r)
         rowStart_[r] += rowStart_[r - 1];
@@ -280,15 +275,19 @@ bool isEmptyInTable(const CellValue &v)
 
 Table extractTable(const SheetGrid &grid, int beginRow)
 {
+    const auto rowCells = [&](int r) {
+        return std::pair(grid.rowStart_[std::size_t(r)], grid.rowStart_[std::size_t(r) + 1]);
+    };
     const int first = std::max(beginRow, 0);
     std::vector<int> keptRows;
     std::vector<bool> columnUsed(std::size_t(grid.width()), false);
     for (int r = first; r < grid.height(); ++r) {
         bool any = false;
-        for (int c = 0; c < grid.width(); ++c) {
-            if (!isEmptyInTable(grid.value(r, c))) {
+        const auto [begin, end] = rowCells(r);
+        for (auto i = begin; i < end; ++i) {
+            if (!isEmptyInTable(grid.cellValues_[i])) {
                 any = true;
-                columnUsed[std::size_t(c)] = true;
+                columnUsed[grid.cellColumns_[i]] = true;
             }
         }
         if (any)
@@ -299,16 +298,23 @@ Table extractTable(const SheetGrid &grid, int beginRow)
 
     Table t;
     t.grid_ = &grid;
-    for (int c = 0; c < grid.width(); ++c)
-        if (columnUsed[std::size_t(c)])
+    std::vector<int> positionOf(std::size_t(grid.width()), -1);
+    for (int c = 0; c < grid.width(); ++c) {
+        if (columnUsed[std::size_t(c)]) {
+            positionOf[std::size_t(c)] = int(t.gridColumns_.size());
             t.gridColumns_.push_back(c);
+        }
+    }
 
-    auto readRow = [&](int r) {
-        std::vector<CellValue> row;
-        row.reserve(t.gridColumns_.size());
-        for (int c : t.gridColumns_) {
-            const CellValue &v = grid.value(r, c);
-            row.push_back(isEmptyInTable(v) ? CellValue::empty() : asRead(v, grid.column(c), grid.date1904()));
+    const auto readRow = [&](int r) {
+        std::vector<CellValue> row(t.gridColumns_.size());
+        const auto [begin, end] = rowCells(r);
+        for (auto i = begin; i < end; ++i) {
+            const int col = grid.cellColumns_[i];
+            const int position = positionOf[std::size_t(col)];
+            const CellValue &v = grid.cellValues_[i];
+            if (position >= 0 && !isEmptyInTable(v))
+                row[std::size_t(position)] = asRead(v, grid.column(col), grid.date1904());
         }
         return row;
     };
@@ -317,6 +323,7 @@ Table extractTable(const SheetGrid &grid, int beginRow)
     for (std::size_t i = 0; i < labelRow.size(); ++i)
         t.labels_ << cellText(labelRow[i], grid.column(t.gridColumns_[i]), grid.date1904());
     // The last remaining row closes the table and is no record.
+    t.rows_.reserve(keptRows.size());
     for (std::size_t i = 1; i + 1 < keptRows.size(); ++i)
         t.rows_.push_back(readRow(keptRows[i]));
     return t;
@@ -377,7 +384,7 @@ bool Record::has(const QString &label) const
 
 namespace {
 
-void appendUtf8(QByteArray &out, char32_t cp)
+void appendUtf8(std::string &out, char32_t cp)
 {
     if (cp < 0x80) {
         out += char(cp);
@@ -396,7 +403,7 @@ void appendUtf8(QByteArray &out, char32_t cp)
     }
 }
 
-void appendJsonString(QByteArray &out, const QString &s)
+void appendJsonString(std::string &out, const QString &s)
 {
     out += '"';
     const QChar *p = s.constData();
@@ -432,15 +439,15 @@ void appendJsonString(QByteArray &out, const QString &s)
 
 QByteArray dumpWorkbookJson(const Workbook &wb)
 {
-    QByteArray out = "{\"sheets\": [";
+    std::string out = "{\"sheets\": [";
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
         const SheetGrid &g = wb.sheets[s];
         if (s)
             out += ", ";
         out += "{\"name\": ";
         appendJsonString(out, g.name());
-        out += ", \"width\": " + QByteArray::number(g.width());
-        out += ", \"height\": " + QByteArray::number(g.height());
+        out += ", \"width\": " + std::to_string(g.width());
+        out += ", \"height\": " + std::to_string(g.height());
         out += ", \"cells\": [";
         for (int r = 0; r < g.height(); ++r) {
             out += r ? ", [" : "[";
@@ -454,7 +461,7 @@ QByteArray dumpWorkbookJson(const Workbook &wb)
         out += "]}";
     }
     out += "]}";
-    return out;
+    return QByteArray(out.data(), int(out.size()));
 }
 
 } // namespace tabrix

@@ -31,6 +31,10 @@ QString cellText(const CellValue &v, const ColumnInfo &col, bool date1904);
 // True for the empty cell, an error value and the 18 empty-reading texts.
 bool isEmptyValue(const CellValue &v);
 
+class Table;
+class SheetGrid;
+Table extractTable(const SheetGrid &grid, int beginRow);
+
 class SheetGrid {
 public:
     SheetGrid() = default;
@@ -67,14 +71,12 @@ public:
     static constexpr int kMaxColumns = 256;
 
 private:
-    struct StoredCell {
-        int row;
-        int col;
-        CellValue value;
-    };
-    // Sorts the value-holding cells, drops repeated positions (the later
-    // cell wins) and indexes the rows.
-    void store(std::vector<StoredCell> cells);
+    friend class Table;
+    friend Table extractTable(const SheetGrid &grid, int beginRow);
+    // Keeps the value-holding cells from Excel row `firstRow` down (grid row
+    // 0 = that row) in row and column order; at a repeated position the
+    // later cell wins.
+    void store(const std::vector<RawCell> &cells, std::uint32_t firstRow);
     void computeColumns();
 
     QString name_;
@@ -109,8 +111,6 @@ Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path);
 
 // Form identification from a first sheet's name ("接口数据单27.1" -> "27.1").
 std::optional<QString> identifyForm(const QString &firstSheetName);
-
-class Table;
 
 // One table row. Values keep their grid column's kind.
 class Record {
