@@ -188,8 +188,13 @@ TEST(ExcelMoment, BothDateSystems)
         {44317, true, "2025-05-02 00:00:00"},
         {2958465.99999999999, false, nullptr}, // rounds past the year 9999
         {2958466, false, nullptr},
-        {-1, false, nullptr},
-        {-0.5, false, nullptr},
+        {-1, false, "1899-12-30 00:00:00"},
+        {-0.5, false, "1899-12-30 12:00:00"},
+        {-1e-07, false, "1899-12-30 23:59:59.991000"},
+        {-1460.5, true, "1899-12-31 12:00:00"}, // a 1904-system date before 1904
+        {-0.3541666666666667, true, "1903-12-31 15:30:00"},
+        {-693594, false, "0001-01-01 00:00:00"},
+        {-693595, false, nullptr}, // before the year 1
         {1e300, false, nullptr},
         {std::numeric_limits<double>::infinity(), false, nullptr},
         {std::nan(""), false, nullptr},
@@ -257,7 +262,7 @@ TEST(CellText, EveryRowOfTheTable)
         {L(false), text, "False"},
         {D(44317), text, "2021-05-01 00:00:00"},
         {D(0.3541666666666667), text, "08:30:00"},
-        {D(-1), text, "-1.0"},          // no calendar date: the serial as a number
+        {D(-1e7), text, "-10000000.0"}, // no calendar date: the serial as a number
         {D(3e6), text, "3000000.0"},
         // text column whose texts are logical words
         {T("TRUE"), logicalWords, "True"},

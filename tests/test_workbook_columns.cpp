@@ -88,7 +88,7 @@ TEST(ColumnKinds, KindAndTextsOfWholeColumns)
         {"a time makes a text column", {D(44317), D(0.3541666666666667), E}, K::Text,
          {"2021-05-01 00:00:00", "08:30:00", "nan"}},
         {"a number makes a text column", {D(44317), N(5), E}, K::Text, {"2021-05-01 00:00:00", "5", "nan"}},
-        {"a serial without a date is a number", {D(-1), N(2)}, K::Numeric, {"-1.0", "2.0"}},
+        {"a serial without a date is a number", {D(-1e7), N(2)}, K::Numeric, {"-10000000.0", "2.0"}},
     };
     for (const KindCase &c : cases) {
         const SheetGrid g = oneColumn(c.cells);

@@ -283,29 +283,36 @@ void civilFromDays(long long z, int &year, int &month, int &day)
 
 std::optional<ExcelMoment> excelMoment(double serial, bool date1904)
 {
-    // 3e6 days lie past the year 9999 in both systems.
-    if (!(serial >= 0.0) || serial >= 3.0e6)
+    // 3e6 days lie beyond the years 1 to 9999 in both systems.
+    if (!(serial > -3.0e6 && serial < 3.0e6))
         return std::nullopt;
-    long long days = static_cast<long long>(serial);
+    // Whole days count toward zero; the signed rest of the day is rounded to
+    // milliseconds (half to even), as Excel's readers do. A negative serial
+    // (a 1904-system date before 1904) therefore still finds its moment.
+    const auto days = static_cast<long long>(serial);
     const double fraction = serial - double(days);
-    // Milliseconds of the day, rounded half to even like Excel's readers do.
-    long long ms = static_cast<long long>(std::nearbyint(fraction * 86400000.0));
-    days += ms / 86400000;
-    ms %= 86400000;
+    const auto ms = static_cast<long long>(std::nearbyint(fraction * 86400000.0));
+    constexpr long long kDayMs = 86400000;
+    const long long total = days * kDayMs + ms;
+    long long dayPart = total / kDayMs;
+    long long msOfDay = total % kDayMs;
+    if (msOfDay < 0) {
+        msOfDay += kDayMs;
+        --dayPart;
+    }
 
     // Serials below 60 count from 1899-12-31, later ones from 1899-12-30:
     // Excel's 1900 system knows a 29 February 1900 that never was.
-    const bool countsFromDayZero = date1904 || serial < 60.0;
-    const long long epoch = date1904 ? daysFromCivil(1904, 1, 1)
-                            : serial < 60.0 ? daysFromCivil(1899, 12, 31)
-                                            : daysFromCivil(1899, 12, 30);
+    const long long dayZero = date1904 ? daysFromCivil(1904, 1, 1) : daysFromCivil(1899, 12, 31);
+    const long long epoch = date1904 || serial < 60.0 ? dayZero : daysFromCivil(1899, 12, 30);
     ExcelMoment m;
-    civilFromDays(epoch + days, m.year, m.month, m.day);
-    if (m.year > 9999)
+    civilFromDays(epoch + dayPart, m.year, m.month, m.day);
+    if (m.year < 1 || m.year > 9999)
         return std::nullopt;
-    m.timeOnly = countsFromDayZero && days == 0;
-    m.microsecond = int(ms % 1000) * 1000;
-    const long long seconds = ms / 1000;
+    // A moment on the system's day zero is a time of day without a date.
+    m.timeOnly = epoch + dayPart == dayZero;
+    m.microsecond = int(msOfDay % 1000) * 1000;
+    const long long seconds = msOfDay / 1000;
     m.hour = int(seconds / 3600);
     m.minute = int(seconds / 60 % 60);
     m.second = int(seconds % 60);

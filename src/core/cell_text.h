@@ -48,8 +48,8 @@ struct ExcelMoment {
     // Lands on the date system's day zero: a time of day without a date.
     bool timeOnly = false;
 };
-// Nothing for serials that no calendar date stands for (negative, not a
-// number, beyond the year 9999).
+// Nothing for serials that no calendar date stands for (not a number, before
+// the year 1 or beyond the year 9999): such a serial stays a number.
 std::optional<ExcelMoment> excelMoment(double serial, bool date1904);
 // "2021-05-01 00:00:00" (".500000" only with microseconds); a time-only
 // moment reads "08:30:00".
