@@ -10,7 +10,15 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace tabrix;
+
+// Readable QString values in failure messages.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -75,7 +83,7 @@ TEST(WorkbookOracle, FormSheetFromAFile)
     EXPECT_EQ(g.metadata(6, 5), QStringLiteral("PK01"));
     EXPECT_EQ(g.metadata(0, 1), QStringLiteral("512.0"));
 
-    const Table t = extractTable(g, 7);
+    const Table t = extractTable(g, 12);
     EXPECT_EQ(t.labels(), (QStringList{QStringLiteral("序号"), QStringLiteral("路号(B)"), QStringLiteral("代号"),
                                        QStringLiteral("值"), QStringLiteral("值")}));
     ASSERT_EQ(t.recordCount(), 2);
