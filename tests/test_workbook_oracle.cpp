@@ -83,9 +83,11 @@ TEST(WorkbookOracle, FormSheetFromAFile)
     EXPECT_EQ(g.metadata(6, 5), QStringLiteral("PK01"));
     EXPECT_EQ(g.metadata(0, 1), QStringLiteral("512.0"));
 
+    // Column Z holds one space only and disappears; AU holds something in
+    // the closing row and stays, without a label.
     const Table t = extractTable(g, 12);
     EXPECT_EQ(t.labels(), (QStringList{QStringLiteral("序号"), QStringLiteral("路号(B)"), QStringLiteral("代号"),
-                                       QStringLiteral("值"), QStringLiteral("值")}));
+                                       QStringLiteral("值"), QStringLiteral("值"), QStringLiteral("nan")}));
     ASSERT_EQ(t.recordCount(), 2);
     EXPECT_EQ(t.record(0).text(QStringLiteral("序号")), QStringLiteral("1"));
     EXPECT_EQ(t.record(0).text(QStringLiteral("值")), QStringLiteral("7"));
