@@ -97,6 +97,15 @@ TEST(SheetExtent, FarAwayCellsFailInsteadOfAllocating)
 {
     EXPECT_THROW(SheetGrid(rawSheet({{70000, 0, N(1)}}), false), Failure);
     EXPECT_THROW(SheetGrid(rawSheet({{1, 300, N(1)}}), false), Failure);
+    RawWorkbook raw;
+    raw.sheets = {rawSheet({{70000, 0, N(1)}}, "坏表")};
+    try {
+        workbookFromRaw(raw, QStringLiteral("d/坏.xls"));
+        FAIL() << "no failure";
+    } catch (const Failure &f) {
+        EXPECT_TRUE(f.description().contains(QStringLiteral("d/坏.xls")));
+        EXPECT_TRUE(f.description().contains(QStringLiteral("坏表")));
+    }
     // The largest sheet an .xls can hold is fine and stays small in memory.
     const SheetGrid g(rawSheet({{65535, 255, N(1)}}), false);
     EXPECT_EQ(g.height(), 65535);

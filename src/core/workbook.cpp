@@ -230,8 +230,12 @@ Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path)
     Workbook wb;
     wb.path = path;
     wb.sheets.reserve(raw.sheets.size());
-    for (const RawSheet &s : raw.sheets)
-        wb.sheets.emplace_back(s, raw.date1904);
+    try {
+        for (const RawSheet &s : raw.sheets)
+            wb.sheets.emplace_back(s, raw.date1904);
+    } catch (const Failure &f) {
+        throw Failure(QStringLiteral("读取工作簿'%1'失败：%2").arg(path, f.description()));
+    }
     return wb;
 }
 
