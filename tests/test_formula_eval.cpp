@@ -57,6 +57,13 @@ TEST(FormulaEval, Literals)
         {"y=0xFf", true, "255"},
         {"y=1e400", true, "inf"},
         {"y=1e-400", true, "0.0"},
+        // reals are written as Python writes them
+        {"y=1e16", true, "1e+16"},
+        {"y=1e15", true, "1000000000000000.0"},
+        {"y=0.0001", true, "0.0001"},
+        {"y=0.00001", true, "1e-05"},
+        {"y=-1.5e300", true, "-1.5e+300"},
+        {"y=2.0**60", true, "1.152921504606847e+18"},
         {"y=007*x", false, "语法错误：第1行'y=007*x'中的数字'007'写法不正确"},
         {"y=1e", false, "数字'1e'"},
         {"y=1e+", false, "数字'1e'"},

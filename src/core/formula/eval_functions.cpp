@@ -52,6 +52,18 @@ double checkedReal(const Function &f, const Arguments &arguments, double result,
     return result;
 }
 
+// lgamma without the C library's global sign variable, so that runs on
+// several threads do not race.
+double logGamma(double v)
+{
+#if defined(__GLIBC__)
+    int sign = 0;
+    return lgamma_r(v, &sign);
+#else
+    return std::lgamma(v);
+#endif
+}
+
 // Estimates of result sizes in bits, for failing before large work. They are
 // close (within a few dozen bits); the exact size is checked afterwards.
 constexpr double kEstimateSlackBits = 64;
@@ -75,12 +87,12 @@ double log2Falling(const mpz_class &n, unsigned long k)
 {
     if (bitLength(n) <= 52) {
         const double nd = n.get_d();
-        return (std::lgamma(nd + 1) - std::lgamma(nd - static_cast<double>(k) + 1)) / kLn2;
+        return (logGamma(nd + 1) - logGamma(nd - static_cast<double>(k) + 1)) / kLn2;
     }
     return static_cast<double>(k) * log2Of(n);  // n is far larger than k here
 }
 
-double log2Factorial(unsigned long k) { return std::lgamma(static_cast<double>(k) + 1) / kLn2; }
+double log2Factorial(unsigned long k) { return logGamma(static_cast<double>(k) + 1) / kLn2; }
 
 // Factorials beyond this argument are far over the size bound.
 constexpr unsigned long kMaxFactorialArgument = 10000000;
@@ -92,10 +104,29 @@ mpz_class factorialOf(unsigned long n)
     return result;
 }
 
+// n * (n-1) * ... * (n-count+1) for the terms from n - first on, by binary
+// splitting so that large products multiply numbers of similar size.
+mpz_class fallingProduct(const mpz_class &n, unsigned long first, unsigned long count)
+{
+    constexpr unsigned long kDirectTerms = 16;
+    if (count <= kDirectTerms) {
+        mpz_class product = 1;
+        for (unsigned long i = first; i < first + count; ++i)
+            product *= n - i;
+        return product;
+    }
+    const unsigned long half = count / 2;
+    return fallingProduct(n, first, half) * fallingProduct(n, first + half, count - half);
+}
+
 mpz_class binomialOf(const mpz_class &n, unsigned long k)
 {
     mpz_class result;
-    mpz_bin_ui(result.get_mpz_t(), n.get_mpz_t(), k);
+    if (n.fits_ulong_p()) {
+        mpz_bin_uiui(result.get_mpz_t(), n.get_ui(), k);  // far faster than the general routine
+        return result;
+    }
+    mpz_divexact(result.get_mpz_t(), fallingProduct(n, 0, k).get_mpz_t(), factorialOf(k).get_mpz_t());
     return result;
 }
 
@@ -117,6 +148,16 @@ mpz_class powerOfTen(unsigned long k)
     return result;
 }
 
+// Nearest integral double, ties to the even one, whatever the rounding mode.
+double roundHalfEvenReal(double v)
+{
+    const double below = std::floor(v);
+    const double fraction = v - below;  // exact
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0))
+        return below + 1.0;
+    return below;
+}
+
 // ---- plain real functions -------------------------------------------------------
 
 Value realOfRealCall(const Function &f, const Arguments &arguments)
@@ -134,6 +175,7 @@ Value realOfTwoRealsCall(const Function &f, const Arguments &arguments)
                                        std::isfinite(a) && std::isfinite(b)));
 }
 
+// gamma and lgamma: the poles at zero and the negative integers are outside the domain.
 Value gammaCall(const Function &f, const Arguments &arguments)
 {
     const double x = toReal(arguments[0]);
@@ -311,11 +353,7 @@ Value permCall(const Function &f, const Arguments &arguments)
         failIntegerTooLarge();
     const unsigned long kk = k.get_ui();
     requireEstimatedBits(log2Falling(n, kk));
-    // perm(n, k) = comb(n, k) * k!, both no larger than the result
-    const mpz_class complement = n - k;
-    const unsigned long binomialK =
-        complement.fits_ulong_p() ? std::min(kk, complement.get_ui()) : kk;
-    return integerResult(binomialOf(n, binomialK) * factorialOf(kk));
+    return integerResult(fallingProduct(n, 0, kk));
 }
 
 // round(x, n) of an integer: ties to even at the n-th decimal (n < 0).
@@ -382,7 +420,7 @@ Value roundCall(const Function &f, const Arguments &arguments)
         return Value::fromInteger(v.integer);
     if (!std::isfinite(v.real))
         fail(QStringLiteral("函数'%1'不能把%2转换为整数").arg(nameOf(f), realText(v.real)));
-    return Value::fromInteger(mpz_class(std::nearbyint(v.real)));  // ties to even
+    return Value::fromInteger(mpz_class(roundHalfEvenReal(v.real)));
 }
 
 // ---- kind-keeping functions ---------------------------------------------------------
@@ -438,7 +476,7 @@ const std::array kFunctions = {
     Function{"floor",     1, 1, roundToIntegerCall, [](double v) { return std::floor(v); }},
     Function{"gamma",     1, 1, gammaCall, [](double v) { return std::tgamma(v); }, nullptr, true},
     Function{"isqrt",     1, 1, isqrtCall},
-    Function{"lgamma",    1, 1, gammaCall, [](double v) { return std::lgamma(v); }, nullptr, true},
+    Function{"lgamma",    1, 1, gammaCall, logGamma, nullptr, true},
     Function{"log10",     1, 1, logOfBaseCall, [](double v) { return std::log10(v); }},
     Function{"log1p",     1, 1, realOfRealCall, [](double v) { return std::log1p(v); }},
     Function{"log2",      1, 1, logOfBaseCall, [](double v) { return std::log2(v); }},

@@ -14,7 +14,7 @@ namespace tabrix::formula::eval {
 inline constexpr std::uint64_t kMaxIntegerBits = 1000000;
 // Every integer a run produces is counted; the sum bounds the time and the
 // memory of one run, however many large operations a formula repeats.
-inline constexpr std::uint64_t kMaxIntegerWorkBits = 256 * kMaxIntegerBits;
+inline constexpr std::uint64_t kMaxIntegerWorkBits = 64 * kMaxIntegerBits;
 // Integers longer than this are written as a placeholder, not in full.
 inline constexpr std::uint64_t kMaxWrittenIntegerBits = 4096;
 
