@@ -249,3 +249,14 @@ TEST(XlsDamage, SharedStringCountClaimingTwoBillionStrings)
     ASSERT_EQ(wb.sheets.at(0).cells.size(), 1u);
     EXPECT_EQ(wb.sheets[0].cells[0].value.text, QStringLiteral("乙"));
 }
+
+TEST(XlsDamage, CutShortFilesAreCalledIncomplete)
+{
+    for (const char *name : {"reader_values.xls", "reader_sst.xls", "reader_big.xls"}) {
+        const QByteArray whole = fixture(name);
+        for (qsizetype keep : {whole.size() / 2, whole.size() * 3 / 4, whole.size() - 512}) {
+            const QString d = readDamaged(whole.left(keep), name);
+            EXPECT_TRUE(d.contains(QStringLiteral("截断"))) << name << " cut to " << keep << ": " << d.toStdString();
+        }
+    }
+}

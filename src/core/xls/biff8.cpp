@@ -23,7 +23,6 @@ enum RecordType : std::uint16_t {
     kXf = 0x00E0,
     kSst = 0x00FC,
     kLabelSst = 0x00FD,
-    kDimensions = 0x0200,
     kNumber = 0x0203,
     kLabel = 0x0204,
     kBoolErr = 0x0205,
@@ -84,6 +83,8 @@ public:
     {
     }
     bool hasNext() const { return pos_ < end_; }
+    // True when a whole record (header and data) lies before the end.
+    bool fits() const { return end_ - pos_ >= 4 && le16(base_ + pos_ + 2) <= end_ - pos_ - 4; }
     std::uint16_t peekType() const
     {
         return end_ - pos_ >= 4 ? le16(base_ + pos_) : std::uint16_t(0xFFFF);
@@ -399,6 +400,7 @@ public:
 
     void read(RecordStream &records)
     {
+        cells_.reserve(std::size_t(std::min(countCells(records), maxCells_)));
         int nested = 0; // substreams inside the sheet (embedded charts)
         while (records.hasNext()) {
             const Record r = records.next();
@@ -418,6 +420,36 @@ public:
     }
 
 private:
+    // A quick pass over the record headers that counts the value cells, so
+    // the cell list is allocated once at its exact size. Stops quietly at
+    // anything damaged; the real pass reports it.
+    static std::uint64_t countCells(RecordStream records)
+    {
+        std::uint64_t count = 0;
+        int nested = 0;
+        while (records.fits()) {
+            const Record r = records.next();
+            switch (r.type) {
+            case kBof:
+                ++nested;
+                break;
+            case kEof:
+                if (nested-- == 0)
+                    return count;
+                break;
+            case kNumber: case kRk: case kLabelSst: case kLabel: case kRString: case kBoolErr: case kFormula:
+                count += nested == 0;
+                break;
+            case kMulRk:
+                count += nested == 0 && r.length >= 6 ? (r.length - 6) / 6 : 0;
+                break;
+            default:
+                break;
+            }
+        }
+        return count;
+    }
+
     void handle(const Record &r, RecordStream &records)
     {
         switch (r.type) {
@@ -448,9 +480,6 @@ private:
             return; // keeps a pending text result for the STRING record
         case kString:
             readFormulaString(r, records);
-            break;
-        case kDimensions:
-            reserveFor(r);
             break;
         default:
             return; // formatting, blanks, CONTINUE after other records, ...
@@ -556,17 +585,6 @@ private:
         if (!readUnicodeString(pieces_, false, false, text))
             failDamaged(u"公式结果文本不完整");
         cells_[std::size_t(pendingString_)].value.text = text;
-    }
-
-    // DIMENSIONS gives the used range; it only sizes the cell list, never
-    // beyond what the substream could hold.
-    void reserveFor(const Record &r)
-    {
-        if (r.length < 12 || !cells_.empty())
-            return;
-        const std::uint64_t rows = le32(r.data + 4) > le32(r.data) ? le32(r.data + 4) - le32(r.data) : 0;
-        const std::uint64_t cols = le16(r.data + 10) > le16(r.data + 8) ? le16(r.data + 10) - le16(r.data + 8) : 0;
-        cells_.reserve(std::size_t(std::min(rows * cols, maxCells_)));
     }
 
     const Globals &g_;

@@ -16,6 +16,8 @@ constexpr std::uint32_t kMiniSectorSize = 64;
 constexpr std::uint64_t kMiniStreamCutoff = 4096;
 constexpr int kHeaderDifatEntries = 109;
 constexpr std::uint32_t kDirEntrySize = 128;
+// FAT sectors of a 4 GB file with 512-byte sectors; more is no workbook.
+constexpr std::uint32_t kPlausibleFatSectors = 1u << 16;
 
 const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
@@ -95,14 +97,28 @@ void CompoundFile::readHeader()
     firstDirSector_ = le32(h + 0x30);
     firstMiniFatSector_ = le32(h + 0x3C);
     firstDifatSector_ = le32(h + 0x44);
-    if (fatSectorCount_ == 0 || fatSectorCount_ > sectorCount_)
+    if (fatSectorCount_ == 0)
         fail(damaged(QStringLiteral("FAT扇区数无效")));
+    if (fatSectorCount_ > sectorCount_) {
+        // A plausible count for a file that lost its end, or plain nonsense.
+        fail(damaged(fatSectorCount_ <= kPlausibleFatSectors ? QStringLiteral("文件不完整，可能被截断")
+                                                             : QStringLiteral("FAT扇区数无效")));
+    }
+}
+
+void CompoundFile::failSectorOutOfRange() const
+{
+    // A file cut short (a partial copy or download) still carries FAT entries
+    // for its lost sectors; say so rather than blame the chain.
+    if (cutShort_)
+        fail(damaged(QStringLiteral("文件不完整，可能被截断")));
+    failChainOutOfRange();
 }
 
 void CompoundFile::copySector(std::uint32_t sector, char *dst) const
 {
     if (sector >= sectorCount_)
-        failChainOutOfRange();
+        failSectorOutOfRange();
     const std::uint64_t offset = (std::uint64_t(sector) + 1) << sectorShift_;
     const std::uint64_t available = std::min<std::uint64_t>(sectorSize_, fileSize_ - offset);
     std::memcpy(dst, file_.constData() + offset, available);
@@ -125,6 +141,10 @@ void CompoundFile::readFat()
     VisitSet visited(sectorCount_);
     std::uint32_t difat = firstDifatSector_;
     while (fatSectors.size() < fatSectorCount_ && difat != kEndOfChain && difat != kFreeSector) {
+        if (difat >= sectorCount_) {
+            cutShort_ = std::uint64_t(difat) < std::uint64_t(fatSectorCount_) * perSector;
+            failSectorOutOfRange();
+        }
         visited.visit(difat);
         copySector(difat, buffer.data());
         for (std::uint32_t i = 0; i + 1 < perSector && fatSectors.size() < fatSectorCount_; ++i)
@@ -139,17 +159,23 @@ void CompoundFile::readFat()
             ++listed;
     fat_.assign(std::size_t(std::min<std::uint64_t>(listed * perSector, sectorCount_)), kFreeSector);
 
-    std::size_t next = 0;
+    std::uint64_t next = 0;
     for (std::uint32_t s : fatSectors) {
         if (s == kFreeSector || s == kEndOfChain)
             continue; // tolerated gaps in the list, as other readers do
-        if (s >= sectorCount_)
-            failChainOutOfRange();
+        if (s >= sectorCount_) {
+            // Within what the FAT could describe: the file lost its end.
+            cutShort_ = cutShort_ || std::uint64_t(s) < std::uint64_t(fatSectorCount_) * perSector;
+            failSectorOutOfRange();
+        }
         copySector(s, buffer.data());
-        for (std::uint32_t i = 0; i < perSector && next < fat_.size(); ++i, ++next)
-            fat_[next] = le32(buffer.data() + 4 * i);
-        if (next >= fat_.size())
-            break;
+        for (std::uint32_t i = 0; i < perSector; ++i, ++next) {
+            const std::uint32_t entry = le32(buffer.data() + 4 * i);
+            if (next < fat_.size())
+                fat_[std::size_t(next)] = entry;
+            else if (entry != kFreeSector)
+                cutShort_ = true; // a sector in use that the file no longer holds
+        }
     }
 }
 
@@ -159,7 +185,7 @@ QByteArray CompoundFile::readOpenChain(std::uint32_t start) const
     VisitSet visited(sectorCount_);
     for (std::uint32_t s = start; s != kEndOfChain;) {
         if (s >= fat_.size())
-            failChainOutOfRange();
+            failSectorOutOfRange();
         visited.visit(s);
         const qsizetype at = out.size();
         out.resize(at + qsizetype(sectorSize_));
@@ -184,7 +210,7 @@ QByteArray CompoundFile::readSizedChain(std::uint32_t start, std::uint64_t size)
         if (s == kEndOfChain)
             fail(damaged(QStringLiteral("扇区链提前结束")));
         if (s >= fat_.size())
-            failChainOutOfRange();
+            failSectorOutOfRange();
         visited.visit(s);
         consecutive = consecutive && (chain.empty() || s == chain.back() + 1);
         chain.push_back(s);

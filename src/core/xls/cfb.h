@@ -45,6 +45,7 @@ private:
     void readFat();
     void readDirectory();
     void loadMiniStream() const;
+    [[noreturn]] void failSectorOutOfRange() const;
 
     // Sector content, zero-padded when the file ends inside the sector.
     void copySector(std::uint32_t sector, char *dst) const;
@@ -65,6 +66,7 @@ private:
     std::uint32_t firstMiniFatSector_ = 0;
     std::uint32_t firstDifatSector_ = 0;
     std::vector<std::uint32_t> fat_;
+    bool cutShort_ = false; // the FAT uses sectors beyond the end of the file
     std::vector<Entry> entries_;
 
     // Loaded on first use: only streams below the cutoff live there.
