@@ -7,7 +7,12 @@
 
 #include <ostream>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <initializer_list>
+#include <limits>
+#include <random>
 
 using namespace tabrix;
 
@@ -353,6 +358,64 @@ TEST(JsonDump, SurrogatesOutsideTheBmpAndLoneOnes)
     raw.sheets = {rawSheet({{1, 0, T("\U0001D7D0")}, {2, 0, CellValue::ofText(lone)}}, "s")};
     const QByteArray json = dumpWorkbookJson(workbookFromRaw(raw, QStringLiteral("x.xls")));
     EXPECT_TRUE(json.contains("[[\"\xF0\x9D\x9F\x90\"], [\"x\\ud800\"]]")) << json.toStdString();
+}
+
+// ------------------------------------------------------ damaged input
+
+// Odd values a damaged or unusual file can carry.
+CellValue randomValue(std::mt19937 &rng)
+{
+    static const double numbers[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e20, -1e300, 1e-320, 59.999, 60.0,
+                                     2958465.99999999, -693595.0, 3e6, -3e6, 1e15 + 0.3,
+                                     std::numeric_limits<double>::infinity(),
+                                     -std::numeric_limits<double>::infinity(),
+                                     std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::max(),
+                                     std::numeric_limits<double>::denorm_min()};
+    static const char16_t texts[][6] = {u"", u" ", u"NA", u"TRUE", u"007", u"1e999", u"-", u"\"\\", u"\r\n",
+                                        u"\xD800", u"\xDC00x", u"\x01"};
+    const double n = numbers[rng() % std::size(numbers)];
+    switch (rng() % 6) {
+    case 0: return CellValue::ofNumber(n);
+    case 1: return CellValue::ofDate(n);
+    case 2: return CellValue::ofLogical(rng() % 2);
+    case 3: return CellValue::ofError(int(rng() % 256));
+    case 4: return CellValue::empty();
+    default: return CellValue::ofText(QString::fromUtf16(texts[rng() % std::size(texts)]));
+    }
+}
+
+TEST(DamagedInput, OddSheetsReadWithoutFault)
+{
+    std::mt19937 rng(20240501);
+    for (int round = 0; round < 200; ++round) {
+        RawWorkbook raw;
+        raw.date1904 = round % 2;
+        RawSheet sheet = rawSheet({}, "随机");
+        const int cells = int(rng() % 60);
+        for (int i = 0; i < cells; ++i)
+            sheet.cells.push_back({std::uint32_t(rng() % 12), std::uint16_t(rng() % 9), randomValue(rng)});
+        raw.sheets = {sheet};
+        const Workbook wb = workbookFromRaw(raw, QStringLiteral("x.xls"));
+        const SheetGrid &g = wb.sheets.front();
+        for (int begin = 0; begin <= g.height(); ++begin) {
+            try {
+                const Table t = extractTable(g, begin);
+                for (int r = 0; r < t.recordCount(); ++r)
+                    for (int p = 0; p < t.labels().size(); ++p)
+                        EXPECT_FALSE(t.record(r).text(p).isNull());
+            } catch (const Failure &) {
+                // nothing at or below this row
+            }
+        }
+        // The dump is valid JSON of the grid's size.
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(dumpWorkbookJson(wb), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << round;
+        const QJsonObject s0 = doc.object().value(QStringLiteral("sheets")).toArray().at(0).toObject();
+        EXPECT_EQ(s0.value(QStringLiteral("height")).toInt(), g.height());
+        EXPECT_EQ(s0.value(QStringLiteral("cells")).toArray().size(), g.height());
+    }
 }
 
 } // namespace
