@@ -112,7 +112,7 @@ TEST(FullFormula, WarnsAboutMissingXAndAmbiguousLog)
         {QStringLiteral("y=(2)log(x)+(10)log(x)"), {}},
         {QStringLiteral("y=ln(x)"), {}},
         {QStringLiteral("y=LOG(3)"), {QStringLiteral("公式中不含自变量x"), logWarning.arg("y=LOG(3)")}},
-        {QStringLiteral("y=x<log(x)"), {logWarning.arg("y=x<log(x)")}},
+        {QStringLiteral("y=x<log(x)"), {logWarning.arg("y=x&lt;log(x)")}},
     };
     for (const Case &c : cases) {
         RecordingSink sink;

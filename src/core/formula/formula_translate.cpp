@@ -1,6 +1,7 @@
 #include "formula/formula_translate.h"
 
 #include "errors.h"
+#include "format.h"
 #include "formula/formula_eval.h"
 
 #include <QRegularExpression>
@@ -153,8 +154,11 @@ Translation full_formula(ReportSink &sink, const QString &formula)
         sink.line(QStringLiteral("公式中不含自变量x"));
     const bool bothLogForms = lower.contains(QLatin1String("(2)log"))
                               && lower.contains(QLatin1String("(10)log"));
+    // The formula is escaped like every quoted value: a "<" of a condition
+    // would otherwise swallow the rest of the line in the rich-text pane.
     if (lower.contains(QLatin1String("log")) && !bothLogForms)
-        sink.line(QStringLiteral("公式'%1'中出现'log'，请确认是否为'ln', '(2)log'或'(10)log'").arg(formula));
+        sink.line(QStringLiteral("公式'%1'中出现'log'，请确认是否为'ln', '(2)log'或'(10)log'")
+                      .arg(html_lt_gt(formula)));
 
     QStringList lines;
     for (const QString &sub : formula.split(QLatin1Char(';'))) {
