@@ -491,7 +491,7 @@ TEST(CheckRun, RelativePathsAreShownAbsolute)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(fixturePath("dispatch/files")));
     RecordingSink sink;
-    check_run(sink, "upper.XLS", Scope{});
+    check_run(sink, "./../files/upper.XLS", Scope{});
     QDir::setCurrent(previous);
     EXPECT_EQ(sink.lines(), (QStringList{kStartLine, QStringLiteral("<font color=red>请确认'%1'是否为excel文件</font>")
                                                          .arg(dispatchPath("files/upper.XLS"))}));

@@ -24,7 +24,7 @@ void dispatch(ReportSink &sink, const QString &path, const Scope &scope, const R
     }
     const QFileInfo info(path);
     // Lines show paths absolute and in the system's own notation.
-    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
     if (info.isDir())
         inspect(sink, shown, scope, routing);
     else if (info.isFile())
