@@ -31,6 +31,10 @@ QString cellText(const CellValue &v, const ColumnInfo &col, bool date1904);
 // True for the empty cell, an error value and the 18 empty-reading texts.
 bool isEmptyValue(const CellValue &v);
 
+class Table;
+class SheetGrid;
+Table extractTable(const SheetGrid &grid, int beginRow);
+
 class SheetGrid {
 public:
     SheetGrid() = default;
@@ -49,6 +53,10 @@ public:
 
     // Raw value at grid position; outside the grid it is empty.
     const CellValue &value(int row, int col) const;
+    // The value as its column kind leaves it: empty-reading texts and error
+    // values are empty, a numeric column holds numbers only (plain-number
+    // texts and logical values become numbers).
+    CellValue valueAsRead(int row, int col) const;
     const ColumnInfo &column(int col) const;
     // Cell text at a grid position as its whole grid column reads it.
     QString text(int row, int col) const;
@@ -58,14 +66,28 @@ public:
     // Text of the consumed label row's first cell ("" when empty).
     QString labelRowFirstText() const { return labelFirst_; }
 
+    // Largest grid a worksheet of an Excel 97-2003 workbook can have.
+    static constexpr int kMaxRows = 65536 - 1;
+    static constexpr int kMaxColumns = 256;
+
 private:
+    friend class Table;
+    friend Table extractTable(const SheetGrid &grid, int beginRow);
+    // Keeps the value-holding cells from Excel row `firstRow` down (grid row
+    // 0 = that row) in row and column order; at a repeated position the
+    // later cell wins.
+    void store(const std::vector<RawCell> &cells, std::uint32_t firstRow);
     void computeColumns();
 
     QString name_;
     int width_ = 0;
     int height_ = 0;
     bool date1904_ = false;
-    std::vector<CellValue> cells_; // row-major, height_ * width_
+    // Only value-holding cells are stored, row by row and in column order, so
+    // a damaged sheet with one far-away cell costs no more than its cells.
+    std::vector<std::uint16_t> cellColumns_;
+    std::vector<CellValue> cellValues_;
+    std::vector<std::uint32_t> rowStart_; // height_ + 1 offsets into the above
     std::vector<ColumnInfo> columns_;
     QString labelFirst_;
 };
@@ -89,8 +111,6 @@ Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path);
 
 // Form identification from a first sheet's name ("接口数据单27.1" -> "27.1").
 std::optional<QString> identifyForm(const QString &firstSheetName);
-
-class Table;
 
 // One table row. Values keep their grid column's kind.
 class Record {

@@ -1,0 +1,12 @@
+// Kept apart from workbook.cpp so that programs which build grids in memory
+// do not pull in the file reader.
+#include "workbook.h"
+
+namespace tabrix {
+
+Workbook loadWorkbook(const QString &path)
+{
+    return workbookFromRaw(readXlsFile(path), path);
+}
+
+} // namespace tabrix

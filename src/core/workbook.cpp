@@ -1,0 +1,471 @@
+#include "workbook.h"
+
+#include "cell_text.h"
+#include "errors.h"
+
+#include <QChar>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace tabrix {
+
+// ------------------------------------------------------------- sheet grid
+
+namespace {
+
+const CellValue &emptyCell()
+{
+    static const CellValue empty;
+    return empty;
+}
+
+// Columns beyond the grid read like a wholly empty column: numeric.
+const ColumnInfo &outsideColumn()
+{
+    static const ColumnInfo info;
+    return info;
+}
+
+QString labelCellText(const CellValue &v, bool date1904)
+{
+    if (v.type == CellType::Empty || v.type == CellType::Error)
+        return QString();
+    if (v.type == CellType::Text)
+        return v.text;
+    ColumnInfo textColumn;
+    textColumn.kind = ColumnKind::Text;
+    return cellText(v, textColumn, date1904);
+}
+
+} // namespace
+
+SheetGrid::SheetGrid(const RawSheet &sheet, bool date1904)
+    : name_(sheet.name), date1904_(date1904)
+{
+    // Extent: Excel row 1 down to the last value-holding row, column A to
+    // the rightmost value-holding column of any row (label row included).
+    long long lastRow = -1;
+    int lastCol = -1;
+    for (const RawCell &c : sheet.cells) {
+        if (c.value.type == CellType::Empty)
+            continue;
+        if (c.row > std::uint32_t(kMaxRows) || c.col >= kMaxColumns)
+            throw Failure(QStringLiteral("工作表'%1'中有超出Excel 97-2003表格范围的单元格（第%2行第%3列）")
+                              .arg(name_)
+                              .arg(qulonglong(c.row) + 1)
+                              .arg(int(c.col) + 1));
+        lastRow = std::max<long long>(lastRow, c.row);
+        lastCol = std::max<int>(lastCol, c.col);
+    }
+    width_ = lastCol + 1;
+    height_ = lastRow >= 1 ? int(lastRow) : 0;
+
+    for (const RawCell &c : sheet.cells)
+        if (c.row == 0 && c.col == 0 && c.value.type != CellType::Empty)
+            labelFirst_ = labelCellText(c.value, date1904); // a later record for A1 wins
+    store(sheet.cells, 1);
+    computeColumns();
+}
+
+SheetGrid SheetGrid::fromRows(const QString &name, const std::vector<std::vector<CellValue>> &gridRows,
+                              int width, const CellValue &labelRowFirstCell, bool date1904)
+{
+    SheetGrid g;
+    g.name_ = name;
+    g.date1904_ = date1904;
+    g.width_ = std::clamp(width, 0, int(kMaxColumns));
+    g.height_ = int(std::min<std::size_t>(gridRows.size(), std::size_t(kMaxRows)));
+    std::vector<RawCell> cells;
+    for (int r = 0; r < g.height_; ++r) {
+        const auto &row = gridRows[std::size_t(r)];
+        for (int c = 0; c < g.width_ && c < int(row.size()); ++c)
+            if (row[std::size_t(c)].type != CellType::Empty)
+                cells.push_back({std::uint32_t(r), std::uint16_t(c), row[std::size_t(c)]});
+    }
+    g.labelFirst_ = labelCellText(labelRowFirstCell, date1904);
+    g.store(cells, 0);
+    g.computeColumns();
+    return g;
+}
+
+void SheetGrid::store(const std::vector<RawCell> &cells, std::uint32_t firstRow)
+{
+    std::vector<std::uint32_t> order;
+    order.reserve(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (cells[i].value.type != CellType::Empty && cells[i].row >= firstRow)
+            order.push_back(std::uint32_t(i));
+    const auto key = [&](std::uint32_t i) { return (std::uint64_t(cells[i].row) << 16) | cells[i].col; };
+    const auto before = [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); };
+    // Readers give cells in row order nearly always; sort only when not.
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
+
+    cellColumns_.clear();
+    cellValues_.clear();
+    cellColumns_.reserve(order.size());
+    cellValues_.reserve(order.size());
+    rowStart_.assign(std::size_t(height_) + 1, 0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k + 1 < order.size() && key(order[k + 1]) == key(order[k]))
+            continue; // repeated position: the later cell follows
+        const RawCell &c = cells[order[k]];
+        ++rowStart_[std::size_t(c.row - firstRow) + 1];
+        cellColumns_.push_back(c.col);
+        cellValues_.push_back(c.value);
+    }
+    for (std::size_t r = 1; r < rowStart_.size(); ++r)
+        rowStart_[r] += rowStart_[r - 1];
+}
+
+void SheetGrid::computeColumns()
+{
+    std::vector<ColumnTally> tallies(std::size_t(width_), ColumnTally{date1904_});
+    std::vector<int> stored(std::size_t(width_), 0);
+    for (std::size_t i = 0; i < cellValues_.size(); ++i) {
+        tallies[cellColumns_[i]].add(cellValues_[i]);
+        ++stored[cellColumns_[i]];
+    }
+    columns_.clear();
+    columns_.reserve(std::size_t(width_));
+    for (int c = 0; c < width_; ++c) {
+        if (stored[std::size_t(c)] < height_)
+            tallies[std::size_t(c)].addEmpty();
+        columns_.push_back(tallies[std::size_t(c)].result());
+    }
+}
+
+const CellValue &SheetGrid::value(int row, int col) const
+{
+    if (row < 0 || row >= height_ || col < 0 || col >= width_)
+        return emptyCell();
+    const std::uint32_t begin = rowStart_[std::size_t(row)];
+    const std::uint32_t end = rowStart_[std::size_t(row) + 1];
+    if (end - begin == std::uint32_t(width_)) // a full row: direct index
+        return cellValues_[begin + std::uint32_t(col)];
+    const auto first = cellColumns_.begin() + begin;
+    const auto last = cellColumns_.begin() + end;
+    const auto it = std::lower_bound(first, last, std::uint16_t(col));
+    if (it == last || *it != col)
+        return emptyCell();
+    return cellValues_[std::size_t(it - cellColumns_.begin())];
+}
+
+const ColumnInfo &SheetGrid::column(int col) const
+{
+    if (col < 0 || col >= width_)
+        return outsideColumn();
+    return columns_[std::size_t(col)];
+}
+
+QString SheetGrid::text(int row, int col) const
+{
+    return cellText(value(row, col), column(col), date1904_);
+}
+
+namespace {
+
+CellValue asRead(const CellValue &v, const ColumnInfo &col, bool date1904)
+{
+    const Reading r = classify(v, date1904);
+    if (r == Reading::Empty)
+        return CellValue::empty();
+    if (col.kind == ColumnKind::Numeric) {
+        switch (r) {
+        case Reading::Logical:
+        case Reading::Integral:
+        case Reading::Float:
+            return CellValue::ofNumber(v.number);
+        case Reading::NumberText:
+            return CellValue::ofNumber(parsePlainNumber(v.text)->value);
+        default:
+            break;
+        }
+    }
+    return v;
+}
+
+} // namespace
+
+CellValue SheetGrid::valueAsRead(int row, int col) const
+{
+    return asRead(value(row, col), column(col), date1904_);
+}
+
+QString SheetGrid::metadata(int row, int col) const
+{
+    if (row < 0 || row >= height_)
+        throw Failure(QStringLiteral("工作表'%1'没有第%2行，无法读取表头信息（第%3列）")
+                          .arg(name_)
+                          .arg(row + 2)
+                          .arg(col + 1));
+    return text(row, col);
+}
+
+bool hasFormWidth(const SheetGrid &grid)
+{
+    return grid.width() == kFormWidth;
+}
+
+// --------------------------------------------------------------- workbook
+
+QStringList Workbook::sheetNames() const
+{
+    QStringList names;
+    for (const SheetGrid &s : sheets)
+        names << s.name();
+    return names;
+}
+
+std::optional<QString> Workbook::formNumber() const
+{
+    if (sheets.empty())
+        return std::nullopt;
+    return identifyForm(sheets.front().name());
+}
+
+Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path)
+{
+    Workbook wb;
+    wb.path = path;
+    wb.sheets.reserve(raw.sheets.size());
+    try {
+        for (const RawSheet &s : raw.sheets)
+            wb.sheets.emplace_back(s, raw.date1904);
+    } catch (const Failure &f) {
+        throw Failure(QStringLiteral("读取工作簿'%1'失败：%2").arg(path, f.description()));
+    }
+    return wb;
+}
+
+// ---------------------------------------------------- form identification
+
+std::optional<QString> identifyForm(const QString &firstSheetName)
+{
+    // Characters are code points: digits outside the BMP count as one.
+    const QVector<uint> cps = firstSheetName.toUcs4();
+    static const QVector<uint> kPrefix = QStringLiteral("接口数据单").toUcs4();
+    if (cps.size() < kPrefix.size() || !std::equal(kPrefix.begin(), kPrefix.end(), cps.begin()))
+        return std::nullopt;
+
+    // The first place with two decimal digits, then an optional "." and an
+    // optional digit, each taken when present.
+    const auto isDigit = [&](int i) { return i < cps.size() && QChar::isDigit(cps[i]); };
+    for (int i = 0; i + 1 < cps.size(); ++i) {
+        if (!isDigit(i) || !isDigit(i + 1))
+            continue;
+        int end = i + 2;
+        if (end < cps.size() && cps[end] == '.')
+            ++end;
+        if (isDigit(end))
+            ++end;
+        return QString::fromUcs4(cps.constData() + i, end - i);
+    }
+    return std::nullopt;
+}
+
+// ------------------------------------------------------- table extraction
+
+namespace {
+
+// Inside a table a text of exactly one space counts as empty.
+bool isEmptyInTable(const CellValue &v)
+{
+    return isEmptyValue(v) || (v.type == CellType::Text && v.text == QLatin1String(" "));
+}
+
+} // namespace
+
+Table extractTable(const SheetGrid &grid, int beginRow)
+{
+    const auto rowCells = [&](int r) {
+        return std::pair(grid.rowStart_[std::size_t(r)], grid.rowStart_[std::size_t(r) + 1]);
+    };
+    const int first = std::max(beginRow, 0);
+    std::vector<int> keptRows;
+    std::vector<bool> columnUsed(std::size_t(grid.width()), false);
+    for (int r = first; r < grid.height(); ++r) {
+        bool any = false;
+        const auto [begin, end] = rowCells(r);
+        for (auto i = begin; i < end; ++i) {
+            if (!isEmptyInTable(grid.cellValues_[i])) {
+                any = true;
+                columnUsed[grid.cellColumns_[i]] = true;
+            }
+        }
+        if (any)
+            keptRows.push_back(r);
+    }
+    if (keptRows.empty())
+        throw Failure(QStringLiteral("工作表'%1'第%2行及以下没有表格内容").arg(grid.name()).arg(first + 2));
+
+    Table t;
+    t.grid_ = &grid;
+    std::vector<int> positionOf(std::size_t(grid.width()), -1);
+    for (int c = 0; c < grid.width(); ++c) {
+        if (columnUsed[std::size_t(c)]) {
+            positionOf[std::size_t(c)] = int(t.gridColumns_.size());
+            t.gridColumns_.push_back(c);
+        }
+    }
+
+    const auto readRow = [&](int r) {
+        std::vector<CellValue> row(t.gridColumns_.size());
+        const auto [begin, end] = rowCells(r);
+        for (auto i = begin; i < end; ++i) {
+            const int col = grid.cellColumns_[i];
+            const int position = positionOf[std::size_t(col)];
+            const CellValue &v = grid.cellValues_[i];
+            if (position >= 0 && !isEmptyInTable(v))
+                row[std::size_t(position)] = asRead(v, grid.column(col), grid.date1904());
+        }
+        return row;
+    };
+
+    const std::vector<CellValue> labelRow = readRow(keptRows.front());
+    for (std::size_t i = 0; i < labelRow.size(); ++i)
+        t.labels_ << cellText(labelRow[i], grid.column(t.gridColumns_[i]), grid.date1904());
+    // The last remaining row closes the table and is no record.
+    t.rows_.reserve(keptRows.size());
+    for (std::size_t i = 1; i + 1 < keptRows.size(); ++i)
+        t.rows_.push_back(readRow(keptRows[i]));
+    return t;
+}
+
+int Table::columnOf(const QString &label) const
+{
+    return int(labels_.lastIndexOf(label));
+}
+
+void Table::require(const QString &label) const
+{
+    if (columnOf(label) < 0)
+        throw Failure(QStringLiteral("表格中没有找到列'%1'").arg(label));
+}
+
+namespace {
+
+int requirePosition(const Table &table, int position)
+{
+    if (position < 0 || position >= table.labels().size())
+        throw Failure(QStringLiteral("表格中没有第%1列").arg(position + 1));
+    return position;
+}
+
+} // namespace
+
+const CellValue &Record::value(int position) const
+{
+    return table_->rows_[std::size_t(index_)][std::size_t(requirePosition(*table_, position))];
+}
+
+const CellValue &Record::value(const QString &label) const
+{
+    table_->require(label);
+    return value(table_->columnOf(label));
+}
+
+QString Record::text(int position) const
+{
+    const CellValue &v = value(position);
+    const SheetGrid &grid = *table_->grid_;
+    return cellText(v, grid.column(table_->gridColumns_[std::size_t(position)]), grid.date1904());
+}
+
+QString Record::text(const QString &label) const
+{
+    table_->require(label);
+    return text(table_->columnOf(label));
+}
+
+bool Record::has(const QString &label) const
+{
+    return table_->hasLabel(label);
+}
+
+// ------------------------------------------------------------- JSON dump
+
+namespace {
+
+void appendUtf8(std::string &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+void appendJsonString(std::string &out, const QString &s)
+{
+    out += '"';
+    const QChar *p = s.constData();
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i].unicode();
+        switch (u) {
+        case '"': out += "\\\""; continue;
+        case '\\': out += "\\\\"; continue;
+        case '\b': out += "\\b"; continue;
+        case '\f': out += "\\f"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\t': out += "\\t"; continue;
+        default: break;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < n && p[i + 1].isLowSurrogate()) {
+            appendUtf8(out, QChar::surrogateToUcs4(u, p[i + 1].unicode()));
+            ++i;
+        } else if (u < 0x20 || QChar::isSurrogate(u)) {
+            // Control characters, and lone surrogates that have no UTF-8 form.
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(u));
+            out += esc;
+        } else {
+            appendUtf8(out, u);
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
+QByteArray dumpWorkbookJson(const Workbook &wb)
+{
+    std::string out = "{\"sheets\": [";
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+        const SheetGrid &g = wb.sheets[s];
+        if (s)
+            out += ", ";
+        out += "{\"name\": ";
+        appendJsonString(out, g.name());
+        out += ", \"width\": " + std::to_string(g.width());
+        out += ", \"height\": " + std::to_string(g.height());
+        out += ", \"cells\": [";
+        for (int r = 0; r < g.height(); ++r) {
+            out += r ? ", [" : "[";
+            for (int c = 0; c < g.width(); ++c) {
+                if (c)
+                    out += ", ";
+                appendJsonString(out, g.text(r, c));
+            }
+            out += ']';
+        }
+        out += "]}";
+    }
+    out += "]}";
+    return QByteArray(out.data(), int(out.size()));
+}
+
+} // namespace tabrix

@@ -1,0 +1,619 @@
+#include "biff8.h"
+
+#include "number_formats.h"
+#include "read_error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace tabrix::xls {
+
+namespace {
+
+enum RecordType : std::uint16_t {
+    kFormula = 0x0006,
+    kEof = 0x000A,
+    kDateMode = 0x0022,
+    kFilePass = 0x002F,
+    kContinue = 0x003C,
+    kBoundSheet = 0x0085,
+    kMulRk = 0x00BD,
+    kRString = 0x00D6,
+    kXf = 0x00E0,
+    kSst = 0x00FC,
+    kLabelSst = 0x00FD,
+    kDimensions = 0x0200,
+    kNumber = 0x0203,
+    kLabel = 0x0204,
+    kBoolErr = 0x0205,
+    kString = 0x0207,
+    kRk = 0x027E,
+    kFormat = 0x041E,
+    kBof = 0x0809,
+};
+
+constexpr std::uint16_t kBiff8Version = 0x0600;
+constexpr std::uint16_t kBiff5Version = 0x0500;
+constexpr std::uint32_t kColumnLimit = 256; // BIFF8: columns A..IV
+
+std::uint16_t le16(const unsigned char *p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+
+std::uint32_t le32(const unsigned char *p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+        | (std::uint32_t(p[3]) << 24);
+}
+
+double leDouble(const unsigned char *p)
+{
+    std::uint64_t bits = std::uint64_t(le32(p)) | (std::uint64_t(le32(p + 4)) << 32);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// RK: a compressed number. Bit 0: value is divided by 100; bit 1: the upper
+// 30 bits are a signed integer, otherwise the upper 30 bits of a double.
+double rkValue(std::uint32_t rk)
+{
+    double v;
+    if (rk & 2) {
+        v = double(std::int32_t(rk) >> 2);
+    } else {
+        const std::uint64_t bits = std::uint64_t(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return (rk & 1) ? v / 100.0 : v;
+}
+
+[[noreturn]] void failDamaged(const char16_t *what) { fail(damaged(QString::fromUtf16(what))); }
+
+struct Record {
+    std::uint16_t type = 0;
+    std::uint16_t length = 0;
+    const unsigned char *data = nullptr;
+};
+
+// Walks the records of the stream between `pos` and `end`; a record whose
+// header or data would cross `end` fails.
+class RecordStream {
+public:
+    RecordStream(const unsigned char *base, qsizetype end, qsizetype pos = 0)
+        : base_(base), end_(end), pos_(pos)
+    {
+    }
+    bool hasNext() const { return pos_ < end_; }
+    std::uint16_t peekType() const
+    {
+        return end_ - pos_ >= 4 ? le16(base_ + pos_) : std::uint16_t(0xFFFF);
+    }
+    Record next()
+    {
+        if (end_ - pos_ < 4)
+            failDamaged(u"记录不完整");
+        Record r;
+        r.type = le16(base_ + pos_);
+        r.length = le16(base_ + pos_ + 2);
+        if (r.length > end_ - pos_ - 4)
+            failDamaged(u"记录长度越过流末尾");
+        r.data = base_ + pos_ + 4;
+        pos_ += 4 + r.length;
+        return r;
+    }
+
+private:
+    const unsigned char *base_;
+    qsizetype end_;
+    qsizetype pos_;
+};
+
+// The data of one record and the CONTINUE records after it, read as one
+// sequence. Character data that crosses into a CONTINUE record starts there
+// with a fresh option byte that says whether the rest is compressed
+// (Latin-1) or UTF-16; everything else just flows on.
+class Pieces {
+public:
+    void start(const unsigned char *data, qsizetype size)
+    {
+        segments_.clear();
+        segments_.push_back({data, size});
+        current_ = 0;
+        pos_ = 0;
+    }
+    void startAfter(const Record &r, qsizetype skip)
+    {
+        start(r.data + std::min<qsizetype>(skip, r.length), std::max<qsizetype>(0, r.length - skip));
+    }
+    void addContinues(RecordStream &records)
+    {
+        while (records.peekType() == kContinue) {
+            const Record c = records.next();
+            segments_.push_back({c.data, c.length});
+        }
+    }
+
+    bool readU8(std::uint8_t &v) { return read(&v, 1); }
+    bool readU16(std::uint16_t &v)
+    {
+        unsigned char b[2];
+        if (!read(b, 2))
+            return false;
+        v = le16(b);
+        return true;
+    }
+    bool readU32(std::uint32_t &v)
+    {
+        unsigned char b[4];
+        if (!read(b, 4))
+            return false;
+        v = le32(b);
+        return true;
+    }
+    bool skip(std::uint64_t n)
+    {
+        while (n > 0) {
+            if (!toNonEmpty())
+                return false;
+            const auto take = std::min<std::uint64_t>(n, std::uint64_t(remaining()));
+            pos_ += qsizetype(take);
+            n -= take;
+        }
+        return true;
+    }
+
+    // `count` characters, starting compressed or UTF-16 as `wide` says.
+    bool readChars(QString &out, int count, bool wide)
+    {
+        out.resize(count);
+        QChar *dst = out.data();
+        int got = 0;
+        while (got < count) {
+            if (remaining() == 0 || (wide && remaining() < 2)) {
+                // Continued in the next record, which repeats the option byte.
+                if (current_ + 1 >= segments_.size())
+                    return false;
+                ++current_;
+                pos_ = 0;
+                std::uint8_t options;
+                if (!readU8(options))
+                    return false;
+                wide = options & 0x01;
+                continue;
+            }
+            const unsigned char *src = segments_[current_].data + pos_;
+            const qsizetype avail = wide ? remaining() / 2 : remaining();
+            const int take = int(std::min<qsizetype>(avail, count - got));
+            if (wide) {
+                for (int i = 0; i < take; ++i)
+                    dst[got + i] = QChar(le16(src + 2 * i));
+                pos_ += 2 * take;
+            } else {
+                for (int i = 0; i < take; ++i)
+                    dst[got + i] = QChar(src[i]);
+                pos_ += take;
+            }
+            got += take;
+        }
+        return true;
+    }
+
+    bool atEnd()
+    {
+        return !toNonEmpty();
+    }
+
+private:
+    struct Segment {
+        const unsigned char *data;
+        qsizetype size;
+    };
+    qsizetype remaining() const { return segments_[current_].size - pos_; }
+    // Moves past exhausted segments; false when nothing is left.
+    bool toNonEmpty()
+    {
+        while (remaining() == 0) {
+            if (current_ + 1 >= segments_.size())
+                return false;
+            ++current_;
+            pos_ = 0;
+        }
+        return true;
+    }
+    bool read(unsigned char *dst, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            if (!toNonEmpty())
+                return false;
+            dst[i] = segments_[current_].data[pos_++];
+        }
+        return true;
+    }
+
+    std::vector<Segment> segments_;
+    std::size_t current_ = 0;
+    qsizetype pos_ = 0;
+};
+
+// A BIFF8 unicode string: character count (8 or 16 bits), option byte, then
+// (only where `allowExtras`) rich-text run count and phonetic block size,
+// characters, runs and phonetic block. Runs and phonetic data are skipped.
+bool readUnicodeString(Pieces &in, bool shortCount, bool allowExtras, QString &out)
+{
+    std::uint16_t count = 0;
+    if (shortCount) {
+        std::uint8_t c8;
+        if (!in.readU8(c8))
+            return false;
+        count = c8;
+    } else if (!in.readU16(count)) {
+        return false;
+    }
+    std::uint8_t options;
+    if (!in.readU8(options))
+        return false;
+    std::uint16_t runs = 0;
+    std::uint32_t phoneticBytes = 0;
+    if (allowExtras && (options & 0x08) && !in.readU16(runs))
+        return false;
+    if (allowExtras && (options & 0x04) && !in.readU32(phoneticBytes))
+        return false;
+    if (!in.readChars(out, count, options & 0x01))
+        return false;
+    return in.skip(4ull * runs) && in.skip(phoneticBytes);
+}
+
+struct SheetEntry {
+    QString name;
+    std::uint32_t offset = 0;
+};
+
+struct Globals {
+    bool date1904 = false;
+    std::vector<SheetEntry> sheets;
+    std::vector<QString> sst;
+    std::vector<std::uint8_t> xfIsDate;
+};
+
+void checkWorkbookBof(const Record &r)
+{
+    if (r.type != kBof || r.length < 4)
+        fail(QStringLiteral("不是Excel 97-2003工作簿（工作簿数据不是BIFF8格式）"));
+    const std::uint16_t version = le16(r.data);
+    if (version == kBiff5Version)
+        fail(QStringLiteral("这是Excel 5.0/95格式（BIFF5）的工作簿，只能读取Excel 97-2003格式（BIFF8）"));
+    if (version != kBiff8Version)
+        fail(QStringLiteral("不是Excel 97-2003工作簿（工作簿数据不是BIFF8格式）"));
+}
+
+void readBoundSheet(const Record &r, Globals &g)
+{
+    if (r.length < 8)
+        failDamaged(u"工作表目录记录无效");
+    const std::uint32_t offset = le32(r.data);
+    const std::uint8_t sheetType = r.data[5];
+    Pieces in;
+    in.startAfter(r, 6);
+    QString name;
+    if (!readUnicodeString(in, true, false, name))
+        failDamaged(u"工作表名称无效");
+    if (sheetType == 0x00) // worksheet; 0x01 macro, 0x02 chart, 0x06 VB module
+        g.sheets.push_back({std::move(name), offset});
+}
+
+void readSst(const Record &r, RecordStream &records, Globals &g)
+{
+    if (r.length < 8)
+        failDamaged(u"共享字符串表无效");
+    const std::uint32_t declared = le32(r.data + 4);
+    Pieces in;
+    in.startAfter(r, 8);
+    in.addContinues(records);
+    // The declared count is only a hint: every string takes at least 3 bytes.
+    g.sst.reserve(std::min<std::size_t>(declared, std::size_t(r.length) / 3 + 1));
+    QString s;
+    for (std::uint32_t i = 0; i < declared && !in.atEnd(); ++i) {
+        if (!readUnicodeString(in, false, true, s))
+            failDamaged(u"共享字符串表不完整");
+        g.sst.push_back(s);
+    }
+}
+
+struct FormatTable {
+    std::unordered_map<int, bool> isDateByIndex; // from FORMAT records
+    std::vector<std::uint16_t> xfFormat;         // format index of every XF
+
+    void readFormat(const Record &r)
+    {
+        if (r.length < 2)
+            return;
+        Pieces in;
+        in.startAfter(r, 2);
+        QString code;
+        if (readUnicodeString(in, false, false, code))
+            isDateByIndex[le16(r.data)] = isDateFormatString(code);
+    }
+    void readXf(const Record &r)
+    {
+        xfFormat.push_back(r.length >= 4 ? le16(r.data + 2) : 0);
+    }
+    // A FORMAT record overrides a built-in format of the same index.
+    std::vector<std::uint8_t> dateFlags() const
+    {
+        std::vector<std::uint8_t> flags(xfFormat.size());
+        for (std::size_t i = 0; i < xfFormat.size(); ++i) {
+            const auto it = isDateByIndex.find(xfFormat[i]);
+            flags[i] = it != isDateByIndex.end() ? it->second : isBuiltinDateFormat(xfFormat[i]);
+        }
+        return flags;
+    }
+};
+
+Globals readGlobals(RecordStream &records)
+{
+    if (!records.hasNext())
+        fail(QStringLiteral("不是Excel 97-2003工作簿（工作簿数据为空）"));
+    checkWorkbookBof(records.next());
+    Globals g;
+    FormatTable formats;
+    while (records.hasNext()) {
+        const Record r = records.next();
+        if (r.type == kEof)
+            break;
+        switch (r.type) {
+        case kFilePass:
+            fail(QStringLiteral("文件已加密，请先取消密码保护再检查"));
+        case kBoundSheet:
+            readBoundSheet(r, g);
+            break;
+        case kSst:
+            readSst(r, records, g);
+            break;
+        case kFormat:
+            formats.readFormat(r);
+            break;
+        case kXf:
+            formats.readXf(r);
+            break;
+        case kDateMode:
+            if (r.length >= 2)
+                g.date1904 = le16(r.data) == 1;
+            break;
+        default:
+            break;
+        }
+    }
+    g.xfIsDate = formats.dateFlags();
+    return g;
+}
+
+// Reads the cells of one worksheet substream.
+class SheetReader {
+public:
+    // `substreamBytes` bounds the cell list: every cell takes at least six
+    // bytes of the stream.
+    SheetReader(const Globals &g, RawSheet &sheet, qsizetype substreamBytes)
+        : g_(g), cells_(sheet.cells), maxCells_(std::uint64_t(substreamBytes) / 6)
+    {
+    }
+
+    void read(RecordStream &records)
+    {
+        int nested = 0; // substreams inside the sheet (embedded charts)
+        while (records.hasNext()) {
+            const Record r = records.next();
+            if (r.type == kBof) {
+                ++nested;
+                continue;
+            }
+            if (r.type == kEof) {
+                if (nested == 0)
+                    return;
+                --nested;
+                continue;
+            }
+            if (nested == 0)
+                handle(r, records);
+        }
+    }
+
+private:
+    void handle(const Record &r, RecordStream &records)
+    {
+        switch (r.type) {
+        case kNumber:
+            need(r, 14);
+            addNumber(r, leDouble(r.data + 6));
+            break;
+        case kRk:
+            need(r, 10);
+            addNumber(r, rkValue(le32(r.data + 6)));
+            break;
+        case kMulRk:
+            readMulRk(r);
+            break;
+        case kLabelSst:
+            readLabelSst(r);
+            break;
+        case kLabel:
+        case kRString:
+            readLabel(r, records);
+            break;
+        case kBoolErr:
+            need(r, 8);
+            add(r, r.data[7] ? CellValue::ofError(r.data[6]) : CellValue::ofLogical(r.data[6] != 0));
+            break;
+        case kFormula:
+            readFormula(r);
+            return; // keeps a pending text result for the STRING record
+        case kString:
+            readFormulaString(r, records);
+            break;
+        case kDimensions:
+            reserveFor(r);
+            break;
+        default:
+            return; // formatting, blanks, CONTINUE after other records, ...
+        }
+        pendingString_ = -1;
+    }
+
+    static void need(const Record &r, int bytes)
+    {
+        if (r.length < bytes)
+            failDamaged(u"单元格记录长度无效");
+    }
+
+    bool isDate(std::uint16_t xf) const { return xf < g_.xfIsDate.size() && g_.xfIsDate[xf]; }
+
+    void addAt(std::uint16_t row, std::uint32_t col, CellValue &&v)
+    {
+        if (col >= kColumnLimit)
+            return;
+        cells_.push_back(RawCell{row, std::uint16_t(col), std::move(v)});
+    }
+    void add(const Record &r, CellValue &&v) { addAt(le16(r.data), le16(r.data + 2), std::move(v)); }
+    CellValue numberValue(std::uint16_t xf, double v) const
+    {
+        return isDate(xf) ? CellValue::ofDate(v) : CellValue::ofNumber(v);
+    }
+    void addNumber(const Record &r, double v) { add(r, numberValue(le16(r.data + 4), v)); }
+
+    // MULRK: row, first column, then (XF, RK) per column, then last column.
+    void readMulRk(const Record &r)
+    {
+        need(r, 6);
+        const std::uint16_t row = le16(r.data);
+        const std::uint32_t first = le16(r.data + 2);
+        const int count = (r.length - 6) / 6;
+        for (int i = 0; i < count; ++i) {
+            const unsigned char *p = r.data + 4 + 6 * i;
+            addAt(row, first + std::uint32_t(i), numberValue(le16(p), rkValue(le32(p + 2))));
+        }
+    }
+
+    void readLabelSst(const Record &r)
+    {
+        need(r, 10);
+        const std::uint32_t index = le32(r.data + 6);
+        if (index >= g_.sst.size())
+            failDamaged(u"共享字符串索引越界");
+        add(r, CellValue::ofText(g_.sst[index]));
+    }
+
+    // LABEL and RSTRING: the text is stored in the cell record itself.
+    void readLabel(const Record &r, RecordStream &records)
+    {
+        need(r, 6);
+        pieces_.startAfter(r, 6);
+        pieces_.addContinues(records);
+        QString text;
+        if (!readUnicodeString(pieces_, false, false, text))
+            failDamaged(u"单元格文本不完整");
+        add(r, CellValue::ofText(text));
+    }
+
+    // FORMULA keeps its last result. When the last two bytes of the result
+    // are 0xFFFF, its first byte tells the kind: 0 text (in the STRING record
+    // that follows), 1 logical, 2 error, 3 empty text. Otherwise a number.
+    void readFormula(const Record &r)
+    {
+        need(r, 14);
+        pendingString_ = -1;
+        const unsigned char *result = r.data + 6;
+        if (result[6] != 0xFF || result[7] != 0xFF) {
+            addNumber(r, leDouble(result));
+            return;
+        }
+        switch (result[0]) {
+        case 0:
+            if (le16(r.data + 2) >= kColumnLimit)
+                return;
+            add(r, CellValue::ofText(QString(QLatin1String(""))));
+            pendingString_ = std::ptrdiff_t(cells_.size()) - 1;
+            break;
+        case 1:
+            add(r, CellValue::ofLogical(result[2] != 0));
+            break;
+        case 2:
+            add(r, CellValue::ofError(result[2]));
+            break;
+        case 3:
+            add(r, CellValue::ofText(QString(QLatin1String(""))));
+            break;
+        default:
+            break; // unknown result kind: no value
+        }
+    }
+
+    void readFormulaString(const Record &r, RecordStream &records)
+    {
+        if (pendingString_ < 0)
+            return;
+        pieces_.start(r.data, r.length);
+        pieces_.addContinues(records);
+        QString text;
+        if (!readUnicodeString(pieces_, false, false, text))
+            failDamaged(u"公式结果文本不完整");
+        cells_[std::size_t(pendingString_)].value.text = text;
+    }
+
+    // DIMENSIONS gives the used range; it only sizes the cell list, never
+    // beyond what the substream could hold.
+    void reserveFor(const Record &r)
+    {
+        if (r.length < 12 || !cells_.empty())
+            return;
+        const std::uint64_t rows = le32(r.data + 4) > le32(r.data) ? le32(r.data + 4) - le32(r.data) : 0;
+        const std::uint64_t cols = le16(r.data + 10) > le16(r.data + 8) ? le16(r.data + 10) - le16(r.data + 8) : 0;
+        cells_.reserve(std::size_t(std::min(rows * cols, maxCells_)));
+    }
+
+    const Globals &g_;
+    std::vector<RawCell> &cells_;
+    Pieces pieces_;
+    std::ptrdiff_t pendingString_ = -1;
+    std::uint64_t maxCells_;
+};
+
+} // namespace
+
+RawWorkbook parseWorkbookStream(const QByteArray &stream)
+{
+    const auto *base = reinterpret_cast<const unsigned char *>(stream.constData());
+    const qsizetype size = stream.size();
+    RecordStream globalsRecords(base, size);
+    Globals g = readGlobals(globalsRecords);
+
+    // Each sheet is read from its offset up to its EOF, and never past the
+    // next sheet's offset, so no part of the stream is read twice.
+    std::vector<std::uint32_t> starts;
+    starts.reserve(g.sheets.size());
+    for (const SheetEntry &s : g.sheets) {
+        if (s.offset >= std::uint64_t(size))
+            fail(damaged(QStringLiteral("工作表'%1'的位置无效").arg(s.name)));
+        starts.push_back(s.offset);
+    }
+    std::sort(starts.begin(), starts.end());
+    if (std::adjacent_find(starts.begin(), starts.end()) != starts.end())
+        failDamaged(u"两个工作表位置相同");
+
+    RawWorkbook wb;
+    wb.date1904 = g.date1904;
+    wb.sheets.resize(g.sheets.size());
+    for (std::size_t i = 0; i < g.sheets.size(); ++i) {
+        const SheetEntry &entry = g.sheets[i];
+        const auto next = std::upper_bound(starts.begin(), starts.end(), entry.offset);
+        const qsizetype end = next == starts.end() ? size : qsizetype(*next);
+        RecordStream records(base, end, entry.offset);
+        if (records.peekType() != kBof)
+            fail(damaged(QStringLiteral("工作表'%1'的位置无效").arg(entry.name)));
+        records.next();
+        RawSheet &sheet = wb.sheets[i];
+        sheet.name = entry.name;
+        SheetReader(g, sheet, end - qsizetype(entry.offset)).read(records);
+    }
+    return wb;
+}
+
+} // namespace tabrix::xls

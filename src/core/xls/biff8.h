@@ -1,0 +1,13 @@
+#pragma once
+// Parser of the BIFF8 "Workbook" stream of an .xls file.
+#include "xls_reader.h"
+
+#include <QByteArray>
+
+namespace tabrix::xls {
+
+// Worksheets (hidden ones included; charts, macro and VB sheets left out) in
+// workbook order with their value cells. Throws xls::ReadError.
+RawWorkbook parseWorkbookStream(const QByteArray &stream);
+
+} // namespace tabrix::xls

@@ -1,0 +1,63 @@
+#include "xls_reader.h"
+
+#include "biff8.h"
+#include "cfb.h"
+#include "errors.h"
+#include "read_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <new>
+
+namespace tabrix {
+
+namespace {
+
+// Workbooks are read whole into memory; anything near this size is not an
+// IDS workbook and would only exhaust memory.
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
+
+QString readFailure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("无法读取Excel文件'%1'：%2").arg(path, reason);
+}
+
+} // namespace
+
+RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName)
+{
+    try {
+        const xls::CompoundFile file(bytes);
+        const auto workbook = file.findRootStream(QStringLiteral("Workbook"));
+        if (!workbook) {
+            if (file.findRootStream(QStringLiteral("Book")))
+                xls::fail(QStringLiteral("这是Excel 5.0/95格式（BIFF5）的工作簿，只能读取Excel 97-2003格式（BIFF8）"));
+            xls::fail(QStringLiteral("不是Excel工作簿（缺少Workbook流）"));
+        }
+        return xls::parseWorkbookStream(file.streamData(*workbook));
+    } catch (const xls::ReadError &e) {
+        throw Failure(readFailure(displayName, e.reason));
+    } catch (const std::bad_alloc &) {
+        throw Failure(readFailure(displayName, QStringLiteral("内存不足")));
+    }
+}
+
+RawWorkbook readXlsFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QFileInfo info(path);
+        const QString reason = !info.exists() ? QStringLiteral("文件不存在")
+            : info.isDir()                    ? QStringLiteral("这是文件夹，不是文件")
+                                              : QStringLiteral("无法打开文件（没有读取权限或文件被占用）");
+        throw Failure(readFailure(path, reason));
+    }
+    if (file.size() > kMaxFileSize)
+        throw Failure(readFailure(path, QStringLiteral("文件过大")));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(readFailure(path, QStringLiteral("读取文件时出错")));
+    return readXlsBytes(bytes, path);
+}
+
+} // namespace tabrix

@@ -1,0 +1,358 @@
+// Sheet grids from raw sheets, metadata cells, form identification, table
+// extraction and the JSON dump.
+#include "errors.h"
+#include "workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <initializer_list>
+
+using namespace tabrix;
+
+// Readable QString values in failure messages.
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const CellValue E = CellValue::empty();
+CellValue T(const char *s) { return CellValue::ofText(QString::fromUtf8(s)); }
+CellValue N(double v) { return CellValue::ofNumber(v); }
+
+// Excel positions are 0-based here: row 0 is the label row, column 0 is A.
+RawSheet rawSheet(std::initializer_list<RawCell> cells, const char *name = "s")
+{
+    RawSheet s;
+    s.name = QString::fromUtf8(name);
+    s.cells = cells;
+    return s;
+}
+
+constexpr std::uint16_t AT = 45, AU = 46, AV = 47;
+
+// ------------------------------------------------------------------ extent
+
+TEST(SheetExtent, RowsAndColumnsHoldingValues)
+{
+    const struct {
+        const char *what;
+        RawSheet sheet;
+        int width, height;
+    } cases[] = {
+        {"no cells at all", rawSheet({}), 0, 0},
+        {"A to AU", rawSheet({{0, 0, T("x")}, {3, AU, N(1)}}), 47, 3},
+        {"an empty text in AV still counts", rawSheet({{1, AU, N(1)}, {2, AV, T("")}}), 48, 2},
+        {"last used column AT", rawSheet({{1, AT, T("x")}}), 46, 1},
+        {"a value only in the label row", rawSheet({{0, 0, T("a")}, {0, 2, T("c")}}), 3, 0},
+        {"the label row widens the grid", rawSheet({{0, AU, T("x")}, {1, 0, N(1)}}), 47, 1},
+        {"an error value counts", rawSheet({{4, 1, CellValue::ofError(0x2A)}}), 2, 4},
+        {"listed empty cells do not count", rawSheet({{1, 0, N(1)}, {9, 9, E}}), 1, 1},
+    };
+    for (const auto &c : cases) {
+        const SheetGrid g(c.sheet, false);
+        EXPECT_EQ(g.width(), c.width) << c.what;
+        EXPECT_EQ(g.height(), c.height) << c.what;
+    }
+}
+
+TEST(SheetExtent, LabelRowIsAlwaysConsumed)
+{
+    // Excel row 1 empty: grid row 0 is still Excel row 2.
+    const SheetGrid g(rawSheet({{1, 0, T("first")}, {4, 1, T("last")}}), false);
+    EXPECT_EQ(g.height(), 4);
+    EXPECT_EQ(g.text(0, 0), QStringLiteral("first"));
+    EXPECT_EQ(g.text(3, 1), QStringLiteral("last"));
+    // Wholly empty rows inside stay, so positions are absolute.
+    EXPECT_EQ(g.text(1, 0), QStringLiteral("nan"));
+    EXPECT_EQ(g.text(2, 1), QStringLiteral("nan"));
+    EXPECT_EQ(g.labelRowFirstText(), QString());
+}
+
+TEST(SheetExtent, LabelRowFirstText)
+{
+    const struct {
+        CellValue a1;
+        const char *text;
+    } cases[] = {
+        {T("接口数据单30"), "接口数据单30"}, {E, ""}, {N(30), "30"}, {N(30.5), "30.5"}, {T(""), ""},
+    };
+    for (const auto &c : cases) {
+        const SheetGrid g(rawSheet({{0, 0, c.a1}, {1, 0, N(1)}}), false);
+        EXPECT_EQ(g.labelRowFirstText(), QString::fromUtf8(c.text)) << c.text;
+    }
+}
+
+TEST(SheetExtent, LaterCellAtARepeatedPositionWins)
+{
+    const SheetGrid g(rawSheet({{2, 1, T("old")}, {1, 0, N(1)}, {2, 1, T("new")}}), false);
+    EXPECT_EQ(g.text(1, 1), QStringLiteral("new"));
+    EXPECT_EQ(g.text(0, 0), QStringLiteral("1.0"));
+}
+
+TEST(SheetExtent, FarAwayCellsFailInsteadOfAllocating)
+{
+    EXPECT_THROW(SheetGrid(rawSheet({{70000, 0, N(1)}}), false), Failure);
+    EXPECT_THROW(SheetGrid(rawSheet({{1, 300, N(1)}}), false), Failure);
+    RawWorkbook raw;
+    raw.sheets = {rawSheet({{70000, 0, N(1)}}, "坏表")};
+    try {
+        workbookFromRaw(raw, QStringLiteral("d/坏.xls"));
+        FAIL() << "no failure";
+    } catch (const Failure &f) {
+        EXPECT_TRUE(f.description().contains(QStringLiteral("d/坏.xls")));
+        EXPECT_TRUE(f.description().contains(QStringLiteral("坏表")));
+    }
+    // The largest sheet an .xls can hold is fine and stays small in memory.
+    const SheetGrid g(rawSheet({{65535, 255, N(1)}}), false);
+    EXPECT_EQ(g.height(), 65535);
+    EXPECT_EQ(g.width(), 256);
+    EXPECT_EQ(g.text(65534, 255), QStringLiteral("1.0"));
+    EXPECT_EQ(g.text(100, 100), QStringLiteral("nan"));
+}
+
+TEST(SheetExtent, FormWidthRule)
+{
+    EXPECT_TRUE(hasFormWidth(SheetGrid(rawSheet({{1, AU, N(1)}}), false)));
+    EXPECT_FALSE(hasFormWidth(SheetGrid(rawSheet({{1, AV, T("")}}), false)));
+    EXPECT_FALSE(hasFormWidth(SheetGrid(rawSheet({{1, AT, N(1)}}), false)));
+}
+
+// ---------------------------------------------------------------- metadata
+
+TEST(Metadata, CellTextsOfHeaderFields)
+{
+    // Column A holds texts further down; B only numbers; C a lone digit text.
+    const SheetGrid g = SheetGrid::fromRows(
+        QStringLiteral("s"),
+        {{N(512), N(512), T("0200"), T(" "), T("0200H")}, {E, E, E, T("  "), E}, {T("x"), E, E, E, E}}, 5);
+    const struct {
+        int row, col;
+        const char *text;
+    } cases[] = {
+        {0, 0, "512"},   {0, 1, "512.0"}, {0, 2, "200.0"}, {0, 3, " "},
+        {1, 3, "  "},    {0, 4, "0200H"}, {1, 0, "nan"},   {2, 0, "x"},
+        {0, 5, "nan"}, // beyond the width: an empty column
+        {2, 46, "nan"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(g.metadata(c.row, c.col), QString::fromUtf8(c.text)) << c.row << "," << c.col;
+}
+
+TEST(Metadata, RowsOutsideTheGridFail)
+{
+    const SheetGrid g = SheetGrid::fromRows(QStringLiteral("s"), {{N(1)}, {N(2)}}, 1);
+    EXPECT_NO_THROW(g.metadata(1, 0));
+    EXPECT_THROW(g.metadata(2, 0), Failure);
+    EXPECT_THROW(g.metadata(-1, 0), Failure);
+    const SheetGrid empty = SheetGrid::fromRows(QStringLiteral("s"), {}, 47);
+    EXPECT_THROW(empty.metadata(0, 5), Failure);
+}
+
+// ----------------------------------------------------- form identification
+
+TEST(FormIdentification, FirstMatchAfterTheFixedPrefix)
+{
+    const struct {
+        const char *name;
+        const char *form; // nullptr: none
+    } cases[] = {
+        {"接口数据单27.1", "27.1"},
+        {"接口数据单（25单）", "25"},
+        {"接口数据单27.12", "27.1"},
+        {"接口数据单271", "271"},
+        {"接口数据单27.A", "27."},
+        {"接口数据单2", nullptr},
+        {"数据单25", nullptr},
+        {"接口数据单", nullptr},
+        {"", nullptr},
+        {"X接口数据单25", nullptr},
+        {"接口数据表25", nullptr},
+        {"接口数据单2.5", nullptr},
+        {"接口数据单1x23y45", "23"},
+        {"接口数据单31包", "31"},
+        {"接口数据单-30", "30"},
+        {"接口数据单２５", "２５"},        // full-width digits are decimal digits
+        {"接口数据单\U0001D7D0\U0001D7D3", "\U0001D7D0\U0001D7D3"}, // one character each
+        {"接口数据单2\U0001D7D3.1", "2\U0001D7D3.1"},
+    };
+    for (const auto &c : cases) {
+        const auto form = identifyForm(QString::fromUtf8(c.name));
+        ASSERT_EQ(form.has_value(), c.form != nullptr) << c.name;
+        if (form) {
+            EXPECT_EQ(*form, QString::fromUtf8(c.form)) << c.name;
+        }
+    }
+}
+
+TEST(FormIdentification, OnlyTheFirstSheetCounts)
+{
+    RawWorkbook raw;
+    raw.sheets = {rawSheet({}, "接口数据单31"), rawSheet({}, "接口数据单30")};
+    EXPECT_EQ(workbookFromRaw(raw, QStringLiteral("a.xls")).formNumber(), QStringLiteral("31"));
+    raw.sheets = {rawSheet({}, "Sheet1"), rawSheet({}, "接口数据单30")};
+    EXPECT_FALSE(workbookFromRaw(raw, QStringLiteral("a.xls")).formNumber());
+    EXPECT_FALSE(Workbook{}.formNumber());
+}
+
+// -------------------------------------------------------- table extraction
+
+// Grid with `top` metadata rows above the table rows.
+SheetGrid tableGrid(std::vector<std::vector<CellValue>> tableRows, int width, int top = 2)
+{
+    std::vector<std::vector<CellValue>> rows(std::size_t(top), std::vector<CellValue>(std::size_t(width), E));
+    rows[0][0] = T("header");
+    for (auto &r : tableRows)
+        rows.push_back(std::move(r));
+    return SheetGrid::fromRows(QStringLiteral("s"), rows, width);
+}
+
+QStringList recordTexts(const Table &t, int i)
+{
+    QStringList out;
+    for (int p = 0; p < t.labels().size(); ++p)
+        out << t.record(i).text(p);
+    return out;
+}
+
+TEST(TableExtraction, RecordCountsFromRemainingRows)
+{
+    const struct {
+        const char *what;
+        std::vector<std::vector<CellValue>> rows;
+        int records;
+    } cases[] = {
+        {"labels, two records, closing row",
+         {{T("a"), T("b")}, {T("1"), T("2")}, {T("3"), T("4")}, {T("end"), E}},
+         2},
+        {"labels and one more row", {{T("a"), T("b")}, {T("end"), E}}, 0},
+        {"labels only", {{T("a"), T("b")}}, 0},
+        {"three rows give one record", {{T("a"), T("b")}, {T("1"), T("2")}, {T("end"), E}}, 1},
+        {"empty rows inside are dropped",
+         {{T("a"), T("b")}, {E, E}, {T("1"), T("2")}, {T(" "), T("NA")}, {T("end"), E}},
+         1},
+    };
+    for (const auto &c : cases) {
+        const SheetGrid g = tableGrid(c.rows, 2);
+        const Table t = extractTable(g, 2);
+        EXPECT_EQ(t.recordCount(), c.records) << c.what;
+        EXPECT_EQ(t.labels(), (QStringList{QStringLiteral("a"), QStringLiteral("b")})) << c.what;
+    }
+}
+
+TEST(TableExtraction, NothingAtOrBelowTheBeginRowFails)
+{
+    const SheetGrid g = tableGrid({{E, E}, {T(" "), E}}, 2);
+    EXPECT_THROW(extractTable(g, 2), Failure);
+    EXPECT_THROW(extractTable(g, 50), Failure);
+    EXPECT_NO_THROW(extractTable(g, 0)); // the metadata rows are table rows here
+}
+
+TEST(TableExtraction, OneSpaceIsEmptyTwoSpacesStay)
+{
+    // Column B holds only one-space texts, column C two spaces, column D
+    // something above the begin row only.
+    const SheetGrid g = SheetGrid::fromRows(QStringLiteral("s"),
+                                            {{E, E, E, T("meta")},
+                                             {T("a"), T(" "), T("c"), E},
+                                             {T("1"), T(" "), T("  "), E},
+                                             {T("2"), T(" "), T(" "), E},
+                                             {T("end"), E, E, E}},
+                                            4);
+    const Table t = extractTable(g, 1);
+    EXPECT_EQ(t.labels(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    ASSERT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(recordTexts(t, 0), (QStringList{QStringLiteral("1"), QStringLiteral("  ")}));
+    EXPECT_EQ(recordTexts(t, 1), (QStringList{QStringLiteral("2"), QStringLiteral("nan")}));
+    EXPECT_EQ(t.record(1).value(1).type, CellType::Empty);
+    // As a metadata cell the one space is kept.
+    EXPECT_EQ(g.metadata(3, 2), QStringLiteral(" "));
+}
+
+TEST(TableExtraction, LabelsAndRecordAccess)
+{
+    const SheetGrid g = tableGrid({{T("路号(B)"), T("值"), N(12), T("值"), E},
+                                   {T("0-1"), T("left"), N(0.5), T("right"), T("x")},
+                                   {T("2"), T("l2"), N(7), T("r2"), E},
+                                   {T("end"), E, T("x"), E, E}},
+                                  5);
+    const Table t = extractTable(g, 2);
+    EXPECT_EQ(t.labels(), (QStringList{QStringLiteral("路号(B)"), QStringLiteral("值"), QStringLiteral("12"),
+                                       QStringLiteral("值"), QStringLiteral("nan")}));
+    ASSERT_EQ(t.recordCount(), 2);
+    const Record r0 = t.record(0);
+    // Repeated label: the rightmost column wins.
+    EXPECT_EQ(t.columnOf(QStringLiteral("值")), 3);
+    EXPECT_EQ(r0.text(QStringLiteral("值")), QStringLiteral("right"));
+    EXPECT_EQ(r0.text(1), QStringLiteral("left"));
+    // A number label in a text column reads without fraction; values keep
+    // their kinds: a plain-number text stays a text in a text column.
+    EXPECT_EQ(r0.text(QStringLiteral("12")), QStringLiteral("0.5"));
+    EXPECT_EQ(t.record(1).text(QStringLiteral("12")), QStringLiteral("7"));
+    EXPECT_EQ(t.record(1).text(QStringLiteral("路号(B)")), QStringLiteral("2"));
+    EXPECT_EQ(t.record(1).value(QStringLiteral("路号(B)")).type, CellType::Text);
+    EXPECT_EQ(t.record(1).value(QStringLiteral("12")).type, CellType::Number);
+    EXPECT_EQ(t.record(1).text(4), QStringLiteral("nan"));
+    EXPECT_TRUE(r0.has(QStringLiteral("值")));
+    EXPECT_FALSE(r0.has(QStringLiteral("代号")));
+}
+
+TEST(TableExtraction, MissingLabelFailsNamingIt)
+{
+    const SheetGrid g = tableGrid({{T("a")}, {T("1")}, {T("end")}}, 1);
+    const Table t = extractTable(g, 2);
+    try {
+        t.record(0).text(QStringLiteral("参数代号"));
+        FAIL() << "no failure";
+    } catch (const Failure &f) {
+        EXPECT_TRUE(f.description().contains(QStringLiteral("'参数代号'"))) << f.description().toStdString();
+    }
+    EXPECT_THROW(t.require(QStringLiteral("b")), Failure);
+    EXPECT_NO_THROW(t.require(QStringLiteral("a")));
+    EXPECT_THROW(t.record(0).text(1), Failure);
+    EXPECT_THROW(t.record(0).value(-1), Failure);
+}
+
+TEST(TableExtraction, NumericGridColumnsReadAsNumbers)
+{
+    // Column B holds numbers and digit texts only, with empty metadata cells
+    // above: a numeric column, so its texts read in float form.
+    const SheetGrid g = tableGrid({{T("a"), T("7")}, {T("x"), T("007")}, {T("y"), N(3)}, {T("end"), E}}, 2);
+    const Table t = extractTable(g, 2);
+    EXPECT_EQ(t.labels().at(1), QStringLiteral("7.0"));
+    EXPECT_EQ(t.record(0).text(1), QStringLiteral("7.0"));
+    EXPECT_EQ(t.record(0).value(1).type, CellType::Number);
+    EXPECT_EQ(t.record(1).text(1), QStringLiteral("3.0"));
+}
+
+// --------------------------------------------------------------- JSON dump
+
+TEST(JsonDump, KeysInOrderAndEscapes)
+{
+    RawWorkbook raw;
+    raw.sheets = {rawSheet({{0, 0, T("label")}, {1, 0, T("a\"b\\c\nd\te\x01")}, {1, 1, N(12)}, {2, 1, T("中文")}},
+                           "接口数据单31"),
+                  rawSheet({}, "空")};
+    const QByteArray json = dumpWorkbookJson(workbookFromRaw(raw, QStringLiteral("x.xls")));
+    const QByteArray expected = QStringLiteral(
+                                    "{\"sheets\": [{\"name\": \"接口数据单31\", \"width\": 2, \"height\": 2, "
+                                    "\"cells\": [[\"a\\\"b\\\\c\\nd\\te\\u0001\", \"12\"], [\"nan\", \"中文\"]]}, "
+                                    "{\"name\": \"空\", \"width\": 0, \"height\": 0, \"cells\": []}]}")
+                                    .toUtf8();
+    EXPECT_EQ(json, expected);
+}
+
+TEST(JsonDump, SurrogatesOutsideTheBmpAndLoneOnes)
+{
+    RawWorkbook raw;
+    QString lone = QStringLiteral("x");
+    lone += QChar(0xD800);
+    raw.sheets = {rawSheet({{1, 0, T("\U0001D7D0")}, {2, 0, CellValue::ofText(lone)}}, "s")};
+    const QByteArray json = dumpWorkbookJson(workbookFromRaw(raw, QStringLiteral("x.xls")));
+    EXPECT_TRUE(json.contains("[[\"\xF0\x9D\x9F\x90\"], [\"x\\ud800\"]]")) << json.toStdString();
+}
+
+} // namespace
