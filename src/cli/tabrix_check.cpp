@@ -1,2 +1,222 @@
-// Placeholder until the command-line checker lands.
-int main() { return 0; }
+// tabrix-check: one check run from the command line, as the application's
+// check worker performs it; also a JSON view of how a workbook is read.
+#include "check_run.h"
+#include "errors.h"
+#include "report.h"
+#include "rich_text.h"
+#include "scope.h"
+#include "workbook.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+#ifdef _WIN32
+#include <io.h>
+#define TABRIX_ISATTY(fd) _isatty(fd)
+#define TABRIX_FILENO(f) _fileno(f)
+#else
+#include <unistd.h>
+#define TABRIX_ISATTY(fd) isatty(fd)
+#define TABRIX_FILENO(f) fileno(f)
+#endif
+
+namespace {
+
+using namespace tabrix;
+
+enum Exit { ExitCompleted = 0, ExitFailed = 1, ExitUsage = 2 };
+
+const char kHelp[] =
+    "用法：\n"
+    "  tabrix-check [--raw] [--disable 开关[,开关...]] [--max-cap-len N] 路径\n"
+    "  tabrix-check --dump 文件\n"
+    "  tabrix-check --help\n"
+    "\n"
+    "对一个IDS导出的EXCEL文件或文件夹做一次完整检查，与主界面的“开始检查”相同，\n"
+    "检查结果逐行写到标准输出。\n"
+    "\n"
+    "路径：\n"
+    "  文件夹    检查其中（不含子文件夹）名称以 xls 结尾（不分大小写）的所有IDS表，\n"
+    "            按单号依次检查，再做各单之间的联合检查\n"
+    "  文件      只检查这一个IDS表（扩展名须为 .xls）\n"
+    "\n"
+    "选项：\n"
+    "  --raw                 原样输出每一次写出的文字（含富文本标记，UTF-8），\n"
+    "                        每次写出之间不加任何内容；供脚本和测试比对\n"
+    "                        不加此项时按输出窗格的样子显示：颜色在终端中显示为\n"
+    "                        终端颜色（输出到管道或文件时为纯文本），链接显示为\n"
+    "                        “文字 (地址)”，&lt; &gt; &nbsp; 还原为字符，<br> 换行，\n"
+    "                        每次写出后换行（相邻两条报告行之间空一行）\n"
+    "  --disable 开关[,...]  关闭检查开关，可多次给出。开关名称：\n"
+    "                          luhao            31单路号与参数名一致性检查\n"
+    "                          formula          25/31单转换公式换行符和空格检查\n"
+    "                          func_iden        27.2单功能标识字节数一致性检查\n"
+    "                          para_repeat      25/31单整单参数代号重复性检查\n"
+    "                          event_serial     27单事件序号重复性检查\n"
+    "                          formula_correct  25/31单转换公式正确性检查\n"
+    "                          caption          27.2单事件参数说明字数限制检查\n"
+    "                        默认全部开启\n"
+    "  --max-cap-len N       27.2单参数说明最大字数，-2147483647 到 2147483647，默认 1000\n"
+    "  --dump 文件           以一个JSON对象输出程序读到的工作簿（各表单的名称、宽度、\n"
+    "                        高度和单元格文字）；无法读取时在标准错误输出一行说明\n"
+    "  --help                显示本说明\n"
+    "\n"
+    "退出码：\n"
+    "  0  检查进行到结束（发现问题不算错误）；--dump 成功\n"
+    "  1  检查因错误中止，错误说明是最后一行；--dump 无法读取文件\n"
+    "  2  命令行用法错误\n";
+
+// The report sink of the command line: every write goes to standard output,
+// in order, from whichever thread makes it.
+class StdoutSink : public ReportSink {
+public:
+    StdoutSink(bool raw, bool ansi) : raw_(raw), ansi_(ansi) {}
+
+    void write(const QString &text) override
+    {
+        const QByteArray bytes =
+            raw_ ? text.toUtf8() : (cli::renderWrite(text, ansi_) + QLatin1Char('\n')).toUtf8();
+        std::lock_guard lock(mutex_);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    }
+
+private:
+    std::mutex mutex_;
+    bool raw_;
+    bool ansi_;
+};
+
+struct Options {
+    bool raw = false;
+    Scope scope;
+    std::optional<QString> dump;
+    QStringList paths;
+};
+
+struct UsageError {
+    QString message;
+};
+
+// The value of `--name VALUE` or `--name=VALUE`; advances `i` past it.
+QString optionValue(const QStringList &args, int &i, const QString &name)
+{
+    const QString &arg = args[i];
+    if (arg.startsWith(name + QLatin1Char('=')))
+        return arg.mid(name.size() + 1);
+    if (i + 1 >= args.size())
+        throw UsageError{QStringLiteral("选项 %1 缺少参数").arg(name)};
+    return args[++i];
+}
+
+bool isOption(const QString &arg, const char *name)
+{
+    const QLatin1String n(name);
+    return arg == n || arg.startsWith(n + QLatin1Char('='));
+}
+
+void disableSwitches(Scope &scope, const QString &list)
+{
+    for (const QString &name : list.split(QLatin1Char(','))) {
+        if (!scope.disable(name.trimmed()))
+            throw UsageError{QStringLiteral("未知的检查开关：'%1'").arg(name)};
+    }
+}
+
+int parseMaxCapLen(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < -2147483647)
+        throw UsageError{QStringLiteral("最大字数应为 -2147483647 到 2147483647 之间的整数：'%1'").arg(text)};
+    return n;
+}
+
+// Parses the arguments; returns nothing when --help was asked for.
+std::optional<Options> parseArguments(const QStringList &args)
+{
+    Options o;
+    bool positionalOnly = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (positionalOnly || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
+            o.paths << arg;
+        } else if (arg == QLatin1String("--")) {
+            positionalOnly = true;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            return std::nullopt;
+        } else if (arg == QLatin1String("--raw")) {
+            o.raw = true;
+        } else if (isOption(arg, "--disable")) {
+            disableSwitches(o.scope, optionValue(args, i, QStringLiteral("--disable")));
+        } else if (isOption(arg, "--max-cap-len")) {
+            o.scope.max_cap_len = parseMaxCapLen(optionValue(args, i, QStringLiteral("--max-cap-len")));
+        } else if (isOption(arg, "--dump")) {
+            if (o.dump)
+                throw UsageError{QStringLiteral("--dump 只能给出一次")};
+            o.dump = optionValue(args, i, QStringLiteral("--dump"));
+        } else {
+            throw UsageError{QStringLiteral("未知的选项：%1").arg(arg)};
+        }
+    }
+    if (o.dump && !o.paths.isEmpty())
+        throw UsageError{QStringLiteral("--dump 不能与检查路径同时给出")};
+    if (!o.dump && o.paths.size() != 1)
+        throw UsageError{o.paths.isEmpty() ? QStringLiteral("缺少要检查的路径")
+                                           : QStringLiteral("只能给出一个要检查的路径")};
+    return o;
+}
+
+void writeTo(FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+int dumpWorkbook(const QString &path)
+{
+    try {
+        QByteArray json = dumpWorkbookJson(loadWorkbook(path));
+        if (!json.endsWith('\n'))
+            json += '\n';
+        writeTo(stdout, json);
+        return ExitCompleted;
+    } catch (const Failure &f) {
+        writeTo(stderr, (one_line(f.description()) + QLatin1Char('\n')).toUtf8());
+    } catch (const std::exception &e) {
+        writeTo(stderr, one_line(QStringLiteral("读取中止：内部错误（%1）").arg(QString::fromUtf8(e.what())))
+                            .append(QLatin1Char('\n'))
+                            .toUtf8());
+    }
+    return ExitFailed;
+}
+
+int checkPath(const Options &o)
+{
+    const bool ansi = !o.raw && TABRIX_ISATTY(TABRIX_FILENO(stdout));
+    StdoutSink sink(o.raw, ansi);
+    const CheckRunEnd end = check_run(sink, o.paths.first(), o.scope);
+    return end == CheckRunEnd::Completed ? ExitCompleted : ExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::optional<Options> options;
+    try {
+        options = parseArguments(app.arguments().mid(1));
+    } catch (const UsageError &e) {
+        writeTo(stderr, (QStringLiteral("用法错误：") + e.message + QStringLiteral("\n请用 --help 查看用法。\n")).toUtf8());
+        return ExitUsage;
+    }
+    if (!options) {
+        writeTo(stdout, QByteArray(kHelp));
+        return ExitCompleted;
+    }
+    const int status = options->dump ? dumpWorkbook(*options->dump) : checkPath(*options);
+    std::fflush(stdout);
+    return status;
+}

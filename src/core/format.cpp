@@ -1,5 +1,13 @@
 #include "format.h"
 
+#include "errors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <string>
+
 namespace tabrix {
 
 QString html_lt_gt(const QString &text)
@@ -8,6 +16,318 @@ QString html_lt_gt(const QString &text)
     out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     return out;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool allAsciiDigits(const QString &s)
+{
+    return std::all_of(s.begin(), s.end(), isAsciiDigit);
+}
+
+mpz_class digitsToInteger(const QString &digits)
+{
+    return mpz_class(digits.toStdString(), 10);
+}
+
+} // namespace
+
+LuhaoParts luhao_format(const QString &text)
+{
+    const int firstDash = text.indexOf(QLatin1Char('-'));
+    if (firstDash < 0)
+        return {text, text, 0};
+
+    const QStringList pieces = text.split(QLatin1Char('-'));
+    if (pieces.size() > 2)
+        return {pieces.first(), text.mid(firstDash + 1), 0};
+
+    const QString &start = pieces[0];
+    const QString &end = pieces[1];
+    if (!allAsciiDigits(start) || !allAsciiDigits(end))
+        return {start, end, 0};
+    if (start.isEmpty() || end.isEmpty())
+        throw Failure(QStringLiteral("路号'%1'的起止字节缺少数字，无法计算字节数").arg(html_lt_gt(text)));
+    return {start, end, digitsToInteger(end) - digitsToInteger(start) + 1};
+}
+
+ParaParts para_truncate(const QString &text)
+{
+    const QStringList pieces = text.split(QLatin1Char('/'));
+    return {int(pieces.size()), pieces.last()};
+}
+
+// ---------------------------------------------------------------------------
+// Number
+
+Number::Number(long long v)
+{
+    if (v >= LONG_MIN && v <= LONG_MAX)
+        value_ = mpz_class(static_cast<long>(v));
+    else
+        value_ = mpz_class(std::to_string(v), 10);
+}
+
+double Number::toDouble() const
+{
+    if (const double *d = std::get_if<double>(&value_))
+        return *d;
+    // mpz_get_d truncates; go through the decimal text for correct rounding.
+    const std::string s = integer().get_str(10);
+    double out = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (r.ec == std::errc::result_out_of_range)
+        return sgn(integer()) < 0 ? -HUGE_VAL : HUGE_VAL;
+    return out;
+}
+
+std::optional<long long> Number::toInt64() const
+{
+    if (!isInteger())
+        return std::nullopt;
+    const mpz_class &v = integer();
+    if (v.fits_slong_p() && sizeof(long) == sizeof(long long))
+        return static_cast<long long>(v.get_si());
+    const std::string s = v.get_str(10);
+    long long out = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (r.ec != std::errc())
+        return std::nullopt;
+    return out;
+}
+
+namespace {
+
+// Shortest round-trip text of a double in the style used for cell texts:
+// fixed notation with at least one fractional digit ("12.0", "0.5") unless
+// the decimal exponent is below -4 or above 15 ("1e-05", "1e+16").
+QString shortestDoubleText(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("nan");
+    if (std::isinf(v))
+        return v < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::string sci(buf, r.ptr);
+    const bool negative = sci.front() == '-';
+    if (negative)
+        sci.erase(0, 1);
+    const auto ePos = sci.find('e');
+    std::string digits = sci.substr(0, ePos);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int exp10 = std::stoi(sci.substr(ePos + 1));
+    const int decpt = exp10 + 1; // value = 0.DIGITS * 10^decpt
+
+    std::string out;
+    if (decpt <= -4 || decpt > 16) {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += '.' + digits.substr(1);
+        const int e = decpt - 1;
+        std::string expDigits = std::to_string(std::abs(e));
+        if (expDigits.size() < 2)
+            expDigits.insert(0, "0");
+        out += std::string("e") + (e < 0 ? '-' : '+') + expDigits;
+    } else if (decpt <= 0) {
+        out = "0." + std::string(size_t(-decpt), '0') + digits;
+    } else if (size_t(decpt) >= digits.size()) {
+        out = digits + std::string(size_t(decpt) - digits.size(), '0') + ".0";
+    } else {
+        out = digits.substr(0, size_t(decpt)) + '.' + digits.substr(size_t(decpt));
+    }
+    if (negative)
+        out.insert(0, "-");
+    return QString::fromStdString(out);
+}
+
+} // namespace
+
+QString Number::toString() const
+{
+    if (isInteger())
+        return QString::fromStdString(integer().get_str(10));
+    return shortestDoubleText(std::get<double>(value_));
+}
+
+bool operator==(const Number &a, const Number &b)
+{
+    return (a <=> b) == std::partial_ordering::equivalent;
+}
+
+std::partial_ordering operator<=>(const Number &a, const Number &b)
+{
+    auto fromCmp = [](int c) {
+        return c < 0 ? std::partial_ordering::less
+                     : c > 0 ? std::partial_ordering::greater : std::partial_ordering::equivalent;
+    };
+    const double *da = std::get_if<double>(&a.value_);
+    const double *db = std::get_if<double>(&b.value_);
+    if (!da && !db)
+        return fromCmp(cmp(a.integer(), b.integer()));
+    if (da && db)
+        return *da <=> *db;
+    // Integer against double: compare exactly (mpz_cmp_d handles infinities).
+    const double d = da ? *da : *db;
+    if (std::isnan(d))
+        return std::partial_ordering::unordered;
+    const int c = mpz_cmp_d((da ? b : a).integer().get_mpz_t(), d);
+    return da ? fromCmp(-c) : fromCmp(c);
+}
+
+// ---------------------------------------------------------------------------
+// parse_number
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// A decimal-form text that std::from_chars could not hold: a magnitude too
+// large for a double is infinite, one too small is zero.
+double outOfRangeDecimal(const std::string &body, bool negative)
+{
+    const auto dot = body.find('.');
+    const std::string whole = body.substr(0, dot);
+    const bool large = whole.find_first_not_of('0') != std::string::npos;
+    const double magnitude = large ? HUGE_VAL : 0.0;
+    return negative ? -magnitude : magnitude;
+}
+
+} // namespace
+
+std::optional<Number> try_parse_number(const QString &text, NumberMode mode)
+{
+    int from = 0;
+    int to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+
+    const bool negative = from < to && text[from] == QLatin1Char('-');
+    const int bodyFrom = negative ? from + 1 : from;
+    int digits = 0;
+    int dots = 0;
+    for (int i = bodyFrom; i < to; ++i) {
+        if (isAsciiDigit(text[i]))
+            ++digits;
+        else if (text[i] == QLatin1Char('.'))
+            ++dots;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 || dots > 1 || (dots == 1 && mode == NumberMode::Integer))
+        return std::nullopt;
+
+    const std::string body = text.mid(bodyFrom, to - bodyFrom).toStdString();
+    if (dots == 0) {
+        mpz_class v(body, 10);
+        return Number(negative ? mpz_class(-v) : v);
+    }
+    double v = 0;
+    const auto r = std::from_chars(body.data(), body.data() + body.size(), v);
+    if (r.ec == std::errc::result_out_of_range)
+        return Number(outOfRangeDecimal(body, negative));
+    return Number(negative ? -v : v);
+}
+
+Number parse_number(const QString &text, NumberMode mode)
+{
+    if (auto n = try_parse_number(text, mode))
+        return *n;
+    const QString what = mode == NumberMode::Integer ? QStringLiteral("整数") : QStringLiteral("数字");
+    throw Failure(QStringLiteral("无法将'%1'读作%2").arg(html_lt_gt(text), what));
+}
+
+// ---------------------------------------------------------------------------
+// Lists and sets
+
+QString quote_item(const ListItem &item)
+{
+    switch (item.kind) {
+    case ListItem::Kind::Empty:
+        return QStringLiteral("nan");
+    case ListItem::Kind::Number:
+        return item.text;
+    case ListItem::Kind::Text:
+        break;
+    }
+    const QString &t = item.text;
+    const bool hasSingle = t.contains(QLatin1Char('\''));
+    const QChar quote = hasSingle && !t.contains(QLatin1Char('"')) ? QLatin1Char('"') : QLatin1Char('\'');
+    QString out;
+    out.reserve(t.size() + 2);
+    out += quote;
+    for (const QChar c : t) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else if (c == quote)
+            out += QLatin1Char('\\') + c;
+        else
+            out += c;
+    }
+    out += quote;
+    return out;
+}
+
+namespace {
+
+QList<ListItem> textItems(const QStringList &texts)
+{
+    QList<ListItem> items;
+    items.reserve(texts.size());
+    for (const QString &t : texts)
+        items << ListItem::ofText(t);
+    return items;
+}
+
+} // namespace
+
+QString bracket_list(const QList<ListItem> &items)
+{
+    QStringList written;
+    written.reserve(items.size());
+    for (const ListItem &item : items)
+        written << quote_item(item);
+    return QLatin1Char('[') + written.join(QLatin1String(", ")) + QLatin1Char(']');
+}
+
+QString bracket_list(const QStringList &texts)
+{
+    return bracket_list(textItems(texts));
+}
+
+QString brace_set(const QList<ListItem> &items)
+{
+    QStringList written;
+    written.reserve(items.size());
+    for (const ListItem &item : items)
+        written << quote_item(item);
+    std::sort(written.begin(), written.end());
+    written.erase(std::unique(written.begin(), written.end()), written.end());
+    return QLatin1Char('{') + written.join(QLatin1String(", ")) + QLatin1Char('}');
+}
+
+QString brace_set(const QStringList &texts)
+{
+    return brace_set(textItems(texts));
 }
 
 } // namespace tabrix

@@ -1,0 +1,68 @@
+#include "check_run.h"
+
+#include "errors.h"
+#include "format.h"
+#include "inspect.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+namespace tabrix {
+
+namespace {
+
+const QString kStartLine = QStringLiteral("正在玩命扫描IDS导出的EXCEL文件，稍等一下哦，马上完成了...");
+const QString kNeitherLine =
+    QStringLiteral("请确定是否正确打开文件或文件夹，您可在主界面最下面查看当前路径是否为空！！！");
+
+void dispatch(ReportSink &sink, const QString &path, const Scope &scope, const Routing &routing)
+{
+    if (path.isEmpty()) { // an empty path would otherwise name the working folder
+        sink.line(kNeitherLine);
+        return;
+    }
+    const QFileInfo info(path);
+    // Lines show paths absolute and in the system's own notation.
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
+    if (info.isDir())
+        inspect(sink, shown, scope, routing);
+    else if (info.isFile())
+        just_do_it(sink, shown, scope, routing);
+    else
+        sink.line(kNeitherLine);
+}
+
+} // namespace
+
+QString one_line(const QString &description)
+{
+    QString out = description;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope, const Routing &routing)
+{
+    sink.line(kStartLine);
+    try {
+        dispatch(sink, path, scope, routing);
+        return CheckRunEnd::Completed;
+    } catch (const Failure &f) {
+        sink.line(one_line(f.description()));
+    } catch (const std::bad_alloc &) {
+        sink.line(QStringLiteral("检查中止：内存不足"));
+    } catch (const std::exception &e) {
+        sink.line(one_line(QStringLiteral("检查中止：内部错误（%1）").arg(html_lt_gt(QString::fromUtf8(e.what())))));
+    } catch (...) {
+        sink.line(QStringLiteral("检查中止：未知错误"));
+    }
+    return CheckRunEnd::Failed;
+}
+
+} // namespace tabrix

@@ -1,0 +1,26 @@
+#pragma once
+// One check run as the check worker performs it: the start line, then the
+// folder dispatcher for a folder, the workbook dispatcher for a file, or a
+// line saying the path is neither. A failure that comes out of the
+// dispatchers ends the run as one report line of its description.
+#include "report.h"
+#include "run.h"
+#include "scope.h"
+
+#include <QString>
+
+namespace tabrix {
+
+enum class CheckRunEnd {
+    Completed, // the dispatcher returned (closing line, end line or refusal)
+    Failed,    // a failure ended the run; its description was the last line
+};
+
+CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
+                      const Routing &routing = Routing::standard());
+
+// A failure description made fit for one report line: every line break
+// becomes a space, so the line stays one physical line.
+QString one_line(const QString &description);
+
+} // namespace tabrix

@@ -1,0 +1,27 @@
+#pragma once
+// The folder dispatcher: finds the IDS workbooks of one folder, lists the
+// forms found, checks each form in a fixed order and runs the joint checks
+// whose forms are all present.
+#include "report.h"
+#include "run.h"
+#include "scope.h"
+
+#include <QString>
+#include <map>
+
+namespace tabrix {
+
+// Form number -> absolute path (native separators) of the workbook holding it.
+using FoundForms = std::map<QString, QString>;
+
+// Reads every workbook of the folder's own entries whose names end in "xls"
+// in any letter case, in ascending order of their names (UTF-16 code units),
+// and maps each identified form to its workbook; a later name replaces an
+// earlier one with the same form. An unreadable workbook throws Failure.
+FoundForms scan_folder(const QString &folder);
+
+// One folder check run. Failures (tabrix::Failure) are not caught here.
+void inspect(ReportSink &sink, const QString &folder, const Scope &scope,
+             const Routing &routing = Routing::standard());
+
+} // namespace tabrix

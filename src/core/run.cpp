@@ -1,0 +1,147 @@
+#include "run.h"
+
+#include "checks/check_25_31_formula.h"
+#include "format.h"
+#include "workbook.h"
+
+#include <QFileInfo>
+
+namespace tabrix {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Adapters from the uniform routing signatures to each check's own entry.
+
+WorkbookCheck formulaCheck()
+{
+    return [](ReportSink &sink, const QString &path, const Scope &) {
+        check_25_31_formula::check(sink, path);
+    };
+}
+
+// ---------------------------------------------------------------------------
+
+FormChecks parameterForms() // 25 and 31
+{
+    return {"check_25_31",
+            {},
+            {
+                {"check_25_31_bit", nullptr, {}},
+                {"check_25_31_formula", &Scope::formula_correct, formulaCheck()},
+            }};
+}
+
+FormChecks commandForms134() // 27.1, 27.3, 27.4
+{
+    return {"check_27_134",
+            {},
+            {
+                {"check_27_event_serial", &Scope::event_serial, {}},
+                {"check_27_sequence_count", nullptr, {}},
+            }};
+}
+
+FormChecks eventForm() // 27.2
+{
+    return {"check_27_2",
+            {},
+            {
+                {"check_27_2_func_iden", &Scope::func_iden, {}},
+                {"check_27_2_caption", &Scope::caption, {}},
+                {"check_27_event_serial", &Scope::event_serial, {}},
+                {"check_27_sequence_count", nullptr, {}},
+            }};
+}
+
+FormChecks packetForm() // 30
+{
+    return {"check_30", {}, {}};
+}
+
+std::vector<FolderStep> folderSteps()
+{
+    const QStringList commandForms{"27.1", "27.2", "27.3", "27.4"};
+    return {
+        {{"25"}, {}},
+        {{"27.1"}, {}},
+        {{"27.2"}, {}},
+        {{"27.3"}, {}},
+        {{"27.4"}, {}},
+        {commandForms,
+         {
+             {"sim_check_27_12_byte", {"27.1", "27.2"}, {}},
+             {"sim_check_27_1234", commandForms, {}},
+         }},
+        {{"30"}, {}},
+        {{"31"}, {}},
+        {{"29", "30"}, {{"sim_check_29_30", {"29", "30"}, {}}}},
+        {{"30", "31"}, {{"sim_check_30_31", {"30", "31"}, {}}}},
+    };
+}
+
+Routing buildStandardRouting()
+{
+    Routing r;
+    r.forms["25"] = parameterForms();
+    r.forms["31"] = parameterForms();
+    r.forms["27.1"] = commandForms134();
+    r.forms["27.3"] = commandForms134();
+    r.forms["27.4"] = commandForms134();
+    r.forms["27.2"] = eventForm();
+    r.forms["30"] = packetForm();
+    r.folderSteps = folderSteps();
+    return r;
+}
+
+} // namespace
+
+const Routing &Routing::standard()
+{
+    static const Routing routing = buildStandardRouting();
+    return routing;
+}
+
+bool hasXlsExtension(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.mid(dot) == QLatin1String(".xls");
+}
+
+void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const Routing &routing)
+{
+    if (!hasXlsExtension(path)) {
+        sink.line(QStringLiteral("<font color=red>请确认'%1'是否为excel文件</font>").arg(html_lt_gt(path)));
+        return;
+    }
+
+    const Workbook wb = loadWorkbook(path);
+    const int count = int(wb.sheets.size());
+    const std::optional<QString> form = wb.formNumber();
+    const auto route = form ? routing.forms.find(*form) : routing.forms.end();
+    if (route == routing.forms.end()) {
+        sink.line(QStringLiteral("<font color=red>请确认是否是25单、27.1单、27.2单、27.3单、27.4单、30单或31单，"
+                                 "这里检查到是%1单</font>")
+                      .arg(html_lt_gt(form.value_or(QStringLiteral("None")))));
+        return;
+    }
+
+    sink.line(QStringLiteral("<font color=#fba9d5 size=5>正在处理%1单，共有%2个表单</font>").arg(*form).arg(count));
+
+    const FormChecks &checks = route->second;
+    if (checks.perSheet) {
+        const QStringList names = wb.sheetNames();
+        for (int i = 0; i < count; ++i)
+            checks.perSheet(sink, wb, i, names, scope, *form);
+    }
+    for (const WorkbookWideCheck &c : checks.workbookWide) {
+        const bool switchedOn = c.gate == nullptr || scope.*c.gate;
+        if (c.run && switchedOn)
+            c.run(sink, path, scope);
+    }
+
+    sink.line(QStringLiteral("<font color=#03F0D4 size=5>检查%1单完成！</font>").arg(*form));
+}
+
+} // namespace tabrix

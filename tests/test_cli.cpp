@@ -1,0 +1,171 @@
+// tabrix-check as a program: exit statuses, the exact --raw output, the
+// person-readable output when piped, usage errors and --dump.
+#include "test_support.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+using tabrix::test::fixturePath;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), args);
+    Result r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString dispatchPath(const QString &rel)
+{
+    return QDir::toNativeSeparators(fixturePath(QStringLiteral("dispatch/") + rel));
+}
+
+const QString kStartLine = QStringLiteral("正在玩命扫描IDS导出的EXCEL文件，稍等一下哦，马上完成了...");
+
+} // namespace
+
+TEST(Cli, RawOutputIsExactlyTheWrites)
+{
+    const QString f29 = dispatchPath("only29/f29.xls");
+    const QString expected =
+        kStartLine + "\n" + "<font color=#E13661 size=5>检索到IDS单号信息如下:</font>\n" +
+        QString("+*").repeated(50) + "\n" + "<font color=salmon>*   单号29  :路径'" + f29 + "'</font>\n" +
+        QString("+*").repeated(50) + "\n" + "<font color=#E13661 size=5>开始进行拼命检查</font>\n" +
+        QString("~~").repeated(50) + "\n" +
+        "<font color=orange size=6>^_^ 开心，所有单号都检查完成了，VEMA 提醒您记得和载荷专家一起研究是否需要更正 IDS "
+        "中的上面可能错误哦！^_^</font>\n" +
+        "\n\n";
+    const Result r = runCli({"--raw", dispatchPath("only29")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Cli, ExitStatusTellsHowTheRunEnded)
+{
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString lastLine; // last line of --raw output
+    };
+    const Case cases[] = {
+        // A refusal still reaches the end of the run.
+        {{"--raw", dispatchPath("files/form29.xls")},
+         0,
+         "<font color=red>请确认是否是25单、27.1单、27.2单、27.3单、27.4单、30单或31单，这里检查到是29单</font>"},
+        {{"--raw", ""}, 0, "请确定是否正确打开文件或文件夹，您可在主界面最下面查看当前路径是否为空！！！"},
+        {{"--raw", "--disable", "formula_correct,caption", "--max-cap-len=3", dispatchPath("files/form30.xls")},
+         0,
+         "<font color=#03F0D4 size=5>检查30单完成！</font>"},
+        // A failure ends it: its description is the last line.
+        {{"--raw", dispatchPath("lock")}, 1, {}},
+        {{"--raw", dispatchPath("files/damaged.xls")}, 1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = runCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        ASSERT_TRUE(r.out.endsWith('\n'));
+        const QStringList lines = r.out.chopped(1).split('\n');
+        EXPECT_EQ(lines.first(), kStartLine);
+        if (!c.lastLine.isEmpty()) {
+            EXPECT_EQ(lines.last(), c.lastLine);
+        }
+        if (c.exitCode == 1) {
+            EXPECT_EQ(lines.size(), 2); // nothing but the start line and the description
+            EXPECT_FALSE(lines.last().isEmpty());
+        }
+    }
+}
+
+TEST(Cli, PlainOutputWhenPipedRendersThePane)
+{
+    const Result r = runCli({dispatchPath("files/form29.xls")});
+    EXPECT_EQ(r.exitCode, 0);
+    // Each write ends with a line break: report lines stand a blank line apart.
+    EXPECT_EQ(r.out, kStartLine + "\n\n" +
+                         "请确认是否是25单、27.1单、27.2单、27.3单、27.4单、30单或31单，这里检查到是29单\n\n");
+    EXPECT_FALSE(r.out.contains('\x1b'));
+}
+
+TEST(Cli, UsageErrorsExitWithTwo)
+{
+    const QStringList cases[] = {
+        {},
+        {"a", "b"},
+        {"--bogus", "a"},
+        {"--disable", "nosuch", "a"},
+        {"--disable", "luhao,", "a"},
+        {"--disable"},
+        {"--max-cap-len", "abc", "a"},
+        {"--max-cap-len", "-2147483648", "a"},
+        {"--max-cap-len", "2147483648", "a"},
+        {"--dump"},
+        {"--dump", "x.xls", "a"},
+        {"--dump", "x.xls", "--dump", "y.xls"},
+    };
+    for (const QStringList &args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const Result r = runCli(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.startsWith("用法错误：")) << r.err.toStdString();
+    }
+}
+
+TEST(Cli, HelpDocumentsTheOptions)
+{
+    const Result r = runCli({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char *word : {"--raw", "--disable", "--max-cap-len", "--dump", "luhao", "formula_correct", "caption",
+                             "退出码"})
+        EXPECT_TRUE(r.out.contains(word)) << word;
+}
+
+TEST(Cli, DumpPrintsOneJsonObject)
+{
+    const Result r = runCli({"--dump", dispatchPath("files/form25.xls")});
+    EXPECT_EQ(r.exitCode, 0);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    const QJsonArray sheets = doc.object().value("sheets").toArray();
+    ASSERT_EQ(sheets.size(), 3);
+    EXPECT_EQ(sheets[0].toObject().value("name").toString(), "接口数据单25");
+}
+
+TEST(Cli, DumpOfAnUnreadableFileFailsOnStandardError)
+{
+    for (const QString &path : {dispatchPath("lock/~$good.xls"), dispatchPath("files/missing.xls")}) {
+        SCOPED_TRACE(path.toStdString());
+        const Result r = runCli({"--dump", path});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.endsWith('\n'));
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+}
