@@ -5,6 +5,7 @@
 // The lines "read_first_seconds <s>" and "read_best_seconds <s>" are what
 // bench/compare_pandas.sh picks up.
 #include "errors.h"
+#include "workbook.h"
 #include "xls/xls_reader.h"
 
 #include <QByteArray>
@@ -79,11 +80,9 @@ int main(int argc, char **argv)
             const tabrix::RawWorkbook again = tabrix::readXlsBytes(bytes, path);
             parse.add(secondsSince(parseStart));
 
-            // GRID BUILDING: not measured yet. Once tabrix::workbookFromRaw
-            // (src/core/workbook.h) is implemented, time it here:
-            //   const auto gridStart = Clock::now();
-            //   const tabrix::Workbook wb = tabrix::workbookFromRaw(raw, path);
-            //   grids.add(secondsSince(gridStart));
+            const auto gridStart = Clock::now();
+            const tabrix::Workbook wb = tabrix::workbookFromRaw(raw, path);
+            grids.add(secondsSince(gridStart));
         }
     } catch (const tabrix::Failure &f) {
         std::fprintf(stderr, "%s\n", f.description().toUtf8().constData());
@@ -98,10 +97,9 @@ int main(int argc, char **argv)
     std::printf("read first      %.4f s  (fresh memory: page faults included)\n", read.first);
     std::printf("read mean       %.4f s\n", read.total / runs);
     std::printf("parse best      %.4f s  (bytes already in memory)\n", parse.best);
-    if (grids.total > 0)
-        std::printf("grids best      %.4f s\n", grids.best);
-    else
-        std::printf("grids           not measured (workbookFromRaw not available yet)\n");
+    std::printf("grids best      %.4f s  (every sheet grid built from the read cells)\n", grids.best);
+    std::printf("read+grids best %.4f s  (%.2f M cells/s)\n", read.best + grids.best,
+                double(cells) / (read.best + grids.best) / 1e6);
     std::printf("read_first_seconds %.6f\n", read.first);
     std::printf("read_best_seconds %.6f\n", read.best);
     return 0;
