@@ -67,6 +67,8 @@ TEST(CheckFormula, ReportsEveryFormulaThatCannotBeEvaluated)
         errorLine("15-16", "TM16", "y=1/(x-1)"), // carriage return and spaces removed
         kNoX,
         logWarning("y=5*log(2)"),
+        errorLine("18", "TM18", "y=(x&lt;1"),
+        hintLine("公式中左小括号'('有1个，而右小括号')'却有0个"),
         // the sheet without records is passed over; the third sheet is checked
         errorLine("0", "TM31", "y=x**"),
     };
@@ -93,5 +95,15 @@ TEST(CheckFormula, UnusableTablesEndTheRun)
         RecordingSink sink;
         EXPECT_THROW(tabrix::check_25_31_formula::check(sink, fixturePath(fixture)), tabrix::Failure)
             << fixture;
+    }
+}
+
+TEST(CheckFormula, QuotedFormulasAndDescriptionsKeepTheirAngleBracketsEscaped)
+{
+    RecordingSink sink;
+    tabrix::check_25_31_formula::check(sink, fixturePath("formula_form25.xls"));
+    for (QString line : sink.lines()) {
+        line.remove(QStringLiteral("<font color=tomato>")).remove(QStringLiteral("</font>"));
+        EXPECT_FALSE(line.contains(QLatin1Char('<')) || line.contains(QLatin1Char('>'))) << line.toStdString();
     }
 }
