@@ -2,6 +2,8 @@
 #include "cell_text.h"
 #include "workbook.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -10,12 +12,6 @@
 #include <limits>
 
 using namespace tabrix;
-
-// Readable QString values in failure messages.
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

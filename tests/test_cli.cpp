@@ -11,11 +11,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 using tabrix::test::fixturePath;
 
 namespace {

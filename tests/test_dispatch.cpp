@@ -16,12 +16,6 @@
 #include <ostream>
 #include <stdexcept>
 
-// Failure messages show texts, not their bytes.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 using namespace tabrix;
 using tabrix::test::fixturePath;
 using tabrix::test::RecordingSink;

@@ -1,6 +1,8 @@
 // Column kinds: how the whole grid column decides the text of each cell.
 #include "workbook.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,12 +10,6 @@
 #include <initializer_list>
 
 using namespace tabrix;
-
-// Readable QString values in failure messages.
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include "errors.h"
 #include "workbook.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -15,12 +17,6 @@
 #include <random>
 
 using namespace tabrix;
-
-// Readable QString values in failure messages.
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

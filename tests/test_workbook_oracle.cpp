@@ -14,12 +14,6 @@
 
 using namespace tabrix;
 
-// Readable QString values in failure messages.
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 QJsonObject readJson(const QString &path)

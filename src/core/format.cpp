@@ -1,5 +1,7 @@
 #include "format.h"
 
+#include "cell_text.h"
+
 #include "errors.h"
 
 #include <algorithm>
@@ -103,59 +105,12 @@ std::optional<long long> Number::toInt64() const
     return out;
 }
 
-namespace {
-
-// Shortest round-trip text of a double in the style used for cell texts:
-// fixed notation with at least one fractional digit ("12.0", "0.5") unless
-// the decimal exponent is below -4 or above 15 ("1e-05", "1e+16").
-QString shortestDoubleText(double v)
-{
-    if (std::isnan(v))
-        return QStringLiteral("nan");
-    if (std::isinf(v))
-        return v < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string sci(buf, r.ptr);
-    const bool negative = sci.front() == '-';
-    if (negative)
-        sci.erase(0, 1);
-    const auto ePos = sci.find('e');
-    std::string digits = sci.substr(0, ePos);
-    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-    const int exp10 = std::stoi(sci.substr(ePos + 1));
-    const int decpt = exp10 + 1; // value = 0.DIGITS * 10^decpt
-
-    std::string out;
-    if (decpt <= -4 || decpt > 16) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += '.' + digits.substr(1);
-        const int e = decpt - 1;
-        std::string expDigits = std::to_string(std::abs(e));
-        if (expDigits.size() < 2)
-            expDigits.insert(0, "0");
-        out += std::string("e") + (e < 0 ? '-' : '+') + expDigits;
-    } else if (decpt <= 0) {
-        out = "0." + std::string(size_t(-decpt), '0') + digits;
-    } else if (size_t(decpt) >= digits.size()) {
-        out = digits + std::string(size_t(decpt) - digits.size(), '0') + ".0";
-    } else {
-        out = digits.substr(0, size_t(decpt)) + '.' + digits.substr(size_t(decpt));
-    }
-    if (negative)
-        out.insert(0, "-");
-    return QString::fromStdString(out);
-}
-
-} // namespace
 
 QString Number::toString() const
 {
     if (isInteger())
         return QString::fromStdString(integer().get_str(10));
-    return shortestDoubleText(std::get<double>(value_));
+    return floatRepr(std::get<double>(value_));
 }
 
 bool operator==(const Number &a, const Number &b)

@@ -5,6 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <mutex>
+#include <ostream>
+
+// Test failure messages show QString values as text.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace tabrix::test {
 
