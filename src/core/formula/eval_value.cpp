@@ -134,6 +134,10 @@ bool roundedQuotient(const mpz_class &a, const mpz_class &b, double &out)
         out = a.get_d() / b.get_d();  // both exact, one correctly rounded division
         return true;
     }
+    if (sgn(a) == 0) {
+        out = negative ? -0.0 : 0.0;
+        return true;
+    }
     const mpz_class absA = abs(a);
     const mpz_class absB = abs(b);
     if (!roundedPositiveQuotient(absA, absB, out))

@@ -9,7 +9,6 @@
 #include <map>
 #include <new>
 #include <numbers>
-#include <set>
 #include <string>
 
 namespace tabrix::formula {
@@ -18,19 +17,30 @@ namespace {
 
 using namespace eval;
 
+// The names every program starts with: the constants and the functions.
+// Built once; a program's own assignments shadow them.
+const std::map<std::string, Value> &builtinNames()
+{
+    static const std::map<std::string, Value> names = [] {
+        std::map<std::string, Value> table;
+        table["pi"] = Value::fromReal(std::numbers::pi);
+        table["e"] = Value::fromReal(std::numbers::e);
+        table["tau"] = Value::fromReal(2 * std::numbers::pi);
+        table["inf"] = Value::fromReal(INFINITY);
+        table["nan"] = Value::fromReal(NAN);
+        for (const Function &f : functionTable())
+            table[f.name] = Value::fromFunction(&f);
+        return table;
+    }();
+    return names;
+}
+
 // Runs a parsed program line by line against one environment.
 class Runner {
 public:
     explicit Runner(const Program &program) : program_(program)
     {
         environment_["x"] = Value::fromInteger(1);
-        environment_["pi"] = Value::fromReal(std::numbers::pi);
-        environment_["e"] = Value::fromReal(std::numbers::e);
-        environment_["tau"] = Value::fromReal(2 * std::numbers::pi);
-        environment_["inf"] = Value::fromReal(INFINITY);
-        environment_["nan"] = Value::fromReal(NAN);
-        for (const Function &f : functionTable())
-            environment_[f.name] = Value::fromFunction(&f);
     }
 
     void run()
@@ -57,13 +67,9 @@ public:
     std::map<QString, QString> values() const
     {
         std::map<QString, QString> result;
-        std::set<std::string> shown = assigned_;
-        shown.insert("x");
-        for (const std::string &name : shown) {
-            const Value &v = environment_.at(name);
+        for (const auto &[name, v] : environment_)
             if (!v.isFunction())
                 result[QString::fromStdString(name)] = valueText(v);
-        }
         return result;
     }
 
@@ -83,15 +89,16 @@ private:
         if (line.target.empty())
             return;
         environment_[line.target] = std::move(value);
-        assigned_.insert(line.target);
     }
 
     const Value &lookUp(const std::string &name) const
     {
-        const auto found = environment_.find(name);
-        if (found == environment_.end())
-            fail(QStringLiteral("未知的名称'%1'").arg(QString::fromStdString(name)));
-        return found->second;
+        if (const auto own = environment_.find(name); own != environment_.end())
+            return own->second;
+        const std::map<std::string, Value> &builtins = builtinNames();
+        if (const auto builtin = builtins.find(name); builtin != builtins.end())
+            return builtin->second;
+        fail(QStringLiteral("未知的名称'%1'").arg(QString::fromStdString(name)));
     }
 
     // Every integer a run produces is counted against one budget.
@@ -165,8 +172,7 @@ private:
     }
 
     const Program &program_;
-    std::map<std::string, Value> environment_;
-    std::set<std::string> assigned_;
+    std::map<std::string, Value> environment_;  // x and the assigned names
     std::uint64_t work_ = 0;
 };
 

@@ -11,8 +11,10 @@ namespace tabrix::formula {
 struct EvalResult {
     bool ok = false;
     QString description;                // failure description (Chinese) when !ok
-    std::map<QString, QString> values;  // final variables (x, y, ...) written as
-                                        // decimal integers or reals, for tests
+    std::map<QString, QString> values;  // when ok: x and every assigned name that
+                                        // holds a number, for tests: decimal integers
+                                        // (a placeholder beyond 4096 bits), reals as
+                                        // Python writes them, "True"/"False"
 };
 
 // Runs `program` with x bound to 1. Never throws for anything a formula holds.
