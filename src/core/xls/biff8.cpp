@@ -169,7 +169,7 @@ public:
     // `count` characters, starting compressed or UTF-16 as `wide` says.
     bool readChars(QString &out, int count, bool wide)
     {
-        out.resize(count);
+        out = QString(count, Qt::Uninitialized); // exact size: resize() would round it up
         QChar *dst = out.data();
         int got = 0;
         while (got < count) {
