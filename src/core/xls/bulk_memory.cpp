@@ -8,7 +8,14 @@
 
 // Under AddressSanitizer the arena marks what it has not handed out, and a
 // gap after every piece, as unaddressable, so that overruns are still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) // GCC
+#define TABRIX_ARENA_ASAN 1
+#elif defined(__has_feature) // Clang
+#if __has_feature(address_sanitizer)
+#define TABRIX_ARENA_ASAN 1
+#endif
+#endif
+#if defined(TABRIX_ARENA_ASAN)
 #include <sanitizer/asan_interface.h>
 #define TABRIX_ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define TABRIX_ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)

@@ -7,8 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <memory>
 #include <new>
+#include <optional>
 
 namespace tabrix {
 
@@ -79,9 +79,9 @@ RawWorkbook readXlsFile(const QString &path)
     }
     // The bytes go to bulk memory (see bulk_memory.h) rather than a
     // QByteArray of their own.
-    std::unique_ptr<xls::BulkBlock> block;
+    std::optional<xls::BulkBlock> block;
     try {
-        block = std::make_unique<xls::BulkBlock>(std::size_t(file.size()));
+        block.emplace(std::size_t(file.size()));
     } catch (const std::bad_alloc &) {
         throw Failure(readFailure(path, QStringLiteral("内存不足")));
     }
