@@ -15,10 +15,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Minor page faults of the process so far: on a fresh process they are most
+// of the cost of a first read.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 double secondsSince(Clock::time_point start)
 {
@@ -61,11 +71,15 @@ int main(int argc, char **argv)
     Figures read;  // readXlsFile: file bytes and parsing
     Figures parse; // readXlsBytes on bytes already in memory
     Figures grids;
+    long firstReadFaults = 0;
     try {
         for (int i = 0; i < runs; ++i) {
+            const long faultsBefore = minorFaults();
             const auto start = Clock::now();
             const tabrix::RawWorkbook raw = tabrix::readXlsFile(path); // file bytes + parse
             read.add(secondsSince(start));
+            if (i == 0)
+                firstReadFaults = minorFaults() - faultsBefore;
             sheets = raw.sheets.size();
             cells = 0;
             for (const tabrix::RawSheet &s : raw.sheets)
@@ -95,6 +109,7 @@ int main(int argc, char **argv)
     std::printf("read best       %.4f s  (%.1f MB/s, %.2f M cells/s)\n", read.best, megabytes / read.best,
                 double(cells) / read.best / 1e6);
     std::printf("read first      %.4f s  (fresh memory: page faults included)\n", read.first);
+    std::printf("first faults    %ld minor page faults during the first read\n", firstReadFaults);
     std::printf("read mean       %.4f s\n", read.total / runs);
     std::printf("parse best      %.4f s  (bytes already in memory)\n", parse.best);
     std::printf("grids best      %.4f s  (every sheet grid built from the read cells)\n", grids.best);

@@ -89,7 +89,7 @@ SheetGrid SheetGrid::fromRows(const QString &name, const std::vector<std::vector
     return g;
 }
 
-void SheetGrid::store(const std::vector<RawCell> &cells, std::uint32_t firstRow)
+void SheetGrid::store(std::span<const RawCell> cells, std::uint32_t firstRow)
 {
     std::vector<std::uint32_t> order;
     order.reserve(cells.size());

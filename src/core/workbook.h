@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tabrix {
@@ -76,7 +77,7 @@ private:
     // Keeps the value-holding cells from Excel row `firstRow` down (grid row
     // 0 = that row) in row and column order; at a repeated position the
     // later cell wins.
-    void store(const std::vector<RawCell> &cells, std::uint32_t firstRow);
+    void store(std::span<const RawCell> cells, std::uint32_t firstRow);
     void computeColumns();
 
     QString name_;

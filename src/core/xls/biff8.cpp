@@ -1,10 +1,12 @@
 #include "biff8.h"
 
+#include "bulk_memory.h"
 #include "number_formats.h"
 #include "read_error.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace tabrix::xls {
@@ -83,6 +85,7 @@ public:
     {
     }
     bool hasNext() const { return pos_ < end_; }
+    qsizetype position() const { return pos_; }
     // True when a whole record (header and data) lies before the end.
     bool fits() const { return end_ - pos_ >= 4 && le16(base_ + pos_ + 2) <= end_ - pos_ - 4; }
     std::uint16_t peekType() const
@@ -166,7 +169,7 @@ public:
     // `count` characters, starting compressed or UTF-16 as `wide` says.
     bool readChars(QString &out, int count, bool wide)
     {
-        out.resize(count);
+        out = QString(count, Qt::Uninitialized); // exact size: resize() would round it up
         QChar *dst = out.data();
         int got = 0;
         while (got < count) {
@@ -388,19 +391,43 @@ Globals readGlobals(RecordStream &records)
     return g;
 }
 
+// A quick pass over the record headers of a sheet that counts its value
+// cells, so that the cell lists are allocated once at their exact sizes.
+// Stops quietly at anything damaged; the real pass reports it.
+std::uint64_t countCells(RecordStream records)
+{
+    std::uint64_t count = 0;
+    int nested = 0; // substreams inside the sheet (embedded charts)
+    while (records.fits()) {
+        const Record r = records.next();
+        switch (r.type) {
+        case kBof:
+            ++nested;
+            break;
+        case kEof:
+            if (nested-- == 0)
+                return count;
+            break;
+        case kNumber: case kRk: case kLabelSst: case kLabel: case kRString: case kBoolErr: case kFormula:
+            count += nested == 0;
+            break;
+        case kMulRk:
+            count += nested == 0 && r.length >= 6 ? (r.length - 6) / 6 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return count;
+}
+
 // Reads the cells of one worksheet substream.
 class SheetReader {
 public:
-    // `substreamBytes` bounds the cell list: every cell takes at least six
-    // bytes of the stream.
-    SheetReader(const Globals &g, RawSheet &sheet, qsizetype substreamBytes)
-        : g_(g), cells_(sheet.cells), maxCells_(std::uint64_t(substreamBytes) / 6)
-    {
-    }
+    SheetReader(const Globals &g, RawSheet &sheet) : g_(g), cells_(sheet.cells) {}
 
     void read(RecordStream &records)
     {
-        cells_.reserve(std::size_t(std::min(countCells(records), maxCells_)));
         int nested = 0; // substreams inside the sheet (embedded charts)
         while (records.hasNext()) {
             const Record r = records.next();
@@ -420,36 +447,6 @@ public:
     }
 
 private:
-    // A quick pass over the record headers that counts the value cells, so
-    // the cell list is allocated once at its exact size. Stops quietly at
-    // anything damaged; the real pass reports it.
-    static std::uint64_t countCells(RecordStream records)
-    {
-        std::uint64_t count = 0;
-        int nested = 0;
-        while (records.fits()) {
-            const Record r = records.next();
-            switch (r.type) {
-            case kBof:
-                ++nested;
-                break;
-            case kEof:
-                if (nested-- == 0)
-                    return count;
-                break;
-            case kNumber: case kRk: case kLabelSst: case kLabel: case kRString: case kBoolErr: case kFormula:
-                count += nested == 0;
-                break;
-            case kMulRk:
-                count += nested == 0 && r.length >= 6 ? (r.length - 6) / 6 : 0;
-                break;
-            default:
-                break;
-            }
-        }
-        return count;
-    }
-
     void handle(const Record &r, RecordStream &records)
     {
         switch (r.type) {
@@ -588,23 +585,23 @@ private:
     }
 
     const Globals &g_;
-    std::vector<RawCell> &cells_;
+    RawCellList &cells_;
     Pieces pieces_;
     std::ptrdiff_t pendingString_ = -1;
-    std::uint64_t maxCells_;
 };
 
-} // namespace
+// Where one worksheet's records lie in the stream, and how many value cells
+// they hold at most.
+struct SheetPlan {
+    qsizetype start = 0; // just after the sheet's BOF record
+    qsizetype end = 0;
+    std::uint64_t cells = 0;
+};
 
-RawWorkbook parseWorkbookStream(const QByteArray &stream)
+// Each sheet is read from its offset up to its EOF, and never past the next
+// sheet's offset, so no part of the stream is read twice.
+std::vector<SheetPlan> planSheets(const Globals &g, const unsigned char *base, qsizetype size)
 {
-    const auto *base = reinterpret_cast<const unsigned char *>(stream.constData());
-    const qsizetype size = stream.size();
-    RecordStream globalsRecords(base, size);
-    Globals g = readGlobals(globalsRecords);
-
-    // Each sheet is read from its offset up to its EOF, and never past the
-    // next sheet's offset, so no part of the stream is read twice.
     std::vector<std::uint32_t> starts;
     starts.reserve(g.sheets.size());
     for (const SheetEntry &s : g.sheets) {
@@ -616,20 +613,55 @@ RawWorkbook parseWorkbookStream(const QByteArray &stream)
     if (std::adjacent_find(starts.begin(), starts.end()) != starts.end())
         failDamaged(u"两个工作表位置相同");
 
-    RawWorkbook wb;
-    wb.date1904 = g.date1904;
-    wb.sheets.resize(g.sheets.size());
-    for (std::size_t i = 0; i < g.sheets.size(); ++i) {
-        const SheetEntry &entry = g.sheets[i];
+    std::vector<SheetPlan> plans;
+    plans.reserve(g.sheets.size());
+    for (const SheetEntry &entry : g.sheets) {
         const auto next = std::upper_bound(starts.begin(), starts.end(), entry.offset);
         const qsizetype end = next == starts.end() ? size : qsizetype(*next);
         RecordStream records(base, end, entry.offset);
         if (records.peekType() != kBof)
             fail(damaged(QStringLiteral("工作表'%1'的位置无效").arg(entry.name)));
         records.next();
+        // Every cell takes at least six bytes of the stream, which bounds
+        // the count whatever the records claim.
+        const std::uint64_t cells = std::min(countCells(records), std::uint64_t(end - entry.offset) / 6);
+        plans.push_back({records.position(), end, cells});
+    }
+    return plans;
+}
+
+// One arena for the cells of all sheets: its size is the sum of the counted
+// cells, so it is bounded by the stream size.
+std::shared_ptr<BumpArena> cellArena(const std::vector<SheetPlan> &plans)
+{
+    std::size_t bytes = 0;
+    for (const SheetPlan &p : plans)
+        bytes += BumpArena::footprint(std::size_t(p.cells) * sizeof(RawCell));
+    return std::make_shared<BumpArena>(bytes);
+}
+
+} // namespace
+
+RawWorkbook parseWorkbookStream(const QByteArray &stream)
+{
+    const auto *base = reinterpret_cast<const unsigned char *>(stream.constData());
+    const qsizetype size = stream.size();
+    RecordStream globalsRecords(base, size);
+    Globals g = readGlobals(globalsRecords);
+
+    const std::vector<SheetPlan> plans = planSheets(g, base, size);
+    const std::shared_ptr<BumpArena> arena = cellArena(plans);
+
+    RawWorkbook wb;
+    wb.date1904 = g.date1904;
+    wb.sheets.resize(g.sheets.size());
+    for (std::size_t i = 0; i < g.sheets.size(); ++i) {
         RawSheet &sheet = wb.sheets[i];
-        sheet.name = entry.name;
-        SheetReader(g, sheet, end - qsizetype(entry.offset)).read(records);
+        sheet.name = g.sheets[i].name;
+        sheet.cells = RawCellList(ArenaAllocator<RawCell>(arena));
+        sheet.cells.reserve(std::size_t(plans[i].cells));
+        RecordStream records(base, plans[i].end, plans[i].start);
+        SheetReader(g, sheet).read(records);
     }
     return wb;
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <new>
+#include <optional>
 
 namespace tabrix {
 
@@ -20,6 +21,22 @@ constexpr qint64 kMaxFileSize = qint64(1) << 30;
 QString readFailure(const QString &path, const QString &reason)
 {
     return QStringLiteral("无法读取Excel文件'%1'：%2").arg(path, reason);
+}
+
+// Reads up to `size` bytes; fewer when the file shrank meanwhile (what is
+// left then reads as a damaged workbook). -1 on a read error.
+qint64 readFully(QFile &file, char *into, qint64 size)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(into + got, size - got);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
 }
 
 } // namespace
@@ -54,10 +71,24 @@ RawWorkbook readXlsFile(const QString &path)
     }
     if (file.size() > kMaxFileSize)
         throw Failure(readFailure(path, QStringLiteral("文件过大")));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.isSequential()) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw Failure(readFailure(path, QStringLiteral("读取文件时出错")));
+        return readXlsBytes(bytes, path);
+    }
+    // The bytes go to bulk memory (see bulk_memory.h) rather than a
+    // QByteArray of their own.
+    std::optional<xls::BulkBlock> block;
+    try {
+        block.emplace(std::size_t(file.size()));
+    } catch (const std::bad_alloc &) {
+        throw Failure(readFailure(path, QStringLiteral("内存不足")));
+    }
+    const qint64 got = readFully(file, block->data(), qint64(block->size()));
+    if (got < 0)
         throw Failure(readFailure(path, QStringLiteral("读取文件时出错")));
-    return readXlsBytes(bytes, path);
+    return readXlsBytes(QByteArray::fromRawData(block->data(), int(got)), path);
 }
 
 } // namespace tabrix

@@ -4,6 +4,7 @@
 // out) in workbook order with its cells. Everything is bounds-checked: a
 // damaged file fails with a Failure whose description names the file.
 #include "cell.h"
+#include "bulk_memory.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,12 +19,16 @@ struct RawCell {
     CellValue value;
 };
 
+// The reader puts the cells of all sheets into one shared arena; a list
+// built elsewhere (or copied) uses the heap. Either way it is a std::vector.
+using RawCellList = std::vector<RawCell, xls::ArenaAllocator<RawCell>>;
+
 struct RawSheet {
     QString name;
     // Value-holding cells and blanks are not listed: only cells whose value is
     // not CellType::Empty. Order is the record order of the file; when a
     // position repeats, the later cell wins.
-    std::vector<RawCell> cells;
+    RawCellList cells;
 };
 
 struct RawWorkbook {

@@ -1,0 +1,127 @@
+#include "bulk_memory.h"
+
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// Under AddressSanitizer the arena marks what it has not handed out, and a
+// gap after every piece, as unaddressable, so that overruns are still caught.
+#if defined(__SANITIZE_ADDRESS__) // GCC
+#define TABRIX_ARENA_ASAN 1
+#elif defined(__has_feature) // Clang
+#if __has_feature(address_sanitizer)
+#define TABRIX_ARENA_ASAN 1
+#endif
+#endif
+#if defined(TABRIX_ARENA_ASAN)
+#include <sanitizer/asan_interface.h>
+#define TABRIX_ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TABRIX_ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+constexpr std::size_t kArenaGap = 64;
+#else
+#define TABRIX_ARENA_POISON(p, n) ((void)(p), (void)(n))
+#define TABRIX_ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
+constexpr std::size_t kArenaGap = 0;
+#endif
+
+namespace tabrix::xls {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
+
+std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+#if defined(__linux__)
+// A mapping of whole huge pages at a huge page boundary, or null. Only the
+// aligned part stays mapped, so the returned range is the whole mapping.
+void *mapHugePages(std::size_t size)
+{
+    const std::size_t withSlack = size + kHugePage;
+    void *raw = mmap(nullptr, withSlack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = roundUp(start, kHugePage);
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    if (const std::size_t tail = start + withSlack - (aligned + size); tail > 0)
+        munmap(reinterpret_cast<void *>(aligned + size), tail);
+    void *p = reinterpret_cast<void *>(aligned);
+    // Both are hints: without huge pages or prefaulting the memory is the same.
+    madvise(p, size, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    madvise(p, size, MADV_POPULATE_WRITE);
+#endif
+    return p;
+}
+#endif
+
+} // namespace
+
+BulkBlock::BulkBlock(std::size_t size) : size_(size)
+{
+#if defined(__linux__)
+    // Smaller blocks gain nothing from a mapping of their own.
+    if (size >= kHugePage) {
+        mappingSize_ = roundUp(size, kHugePage);
+        if (mappingSize_ < size)
+            throw std::bad_alloc();
+        mapping_ = mapHugePages(mappingSize_);
+        if (!mapping_)
+            throw std::bad_alloc();
+        data_ = static_cast<char *>(mapping_);
+        return;
+    }
+#endif
+    data_ = static_cast<char *>(::operator new(size));
+}
+
+BulkBlock::~BulkBlock()
+{
+#if defined(__linux__)
+    if (mapping_) {
+        munmap(mapping_, mappingSize_);
+        return;
+    }
+#endif
+    ::operator delete(data_);
+}
+
+std::size_t BumpArena::footprint(std::size_t bytes) { return roundUp(bytes, kArenaAlign) + kArenaGap; }
+
+BumpArena::BumpArena(std::size_t capacity) : block_(capacity)
+{
+    TABRIX_ARENA_POISON(block_.data(), block_.size());
+}
+
+BumpArena::~BumpArena() { TABRIX_ARENA_UNPOISON(block_.data(), block_.size()); }
+
+void *BumpArena::allocate(std::size_t bytes)
+{
+    const std::size_t need = footprint(bytes);
+    if (need < bytes || need > block_.size() - used_)
+        return nullptr;
+    char *p = block_.data() + used_;
+    used_ += need;
+    TABRIX_ARENA_UNPOISON(p, bytes);
+    return p;
+}
+
+void BumpArena::release(void *p, std::size_t bytes)
+{
+    // The space is not reused; poisoning catches any use after release.
+    TABRIX_ARENA_POISON(p, bytes);
+}
+
+bool BumpArena::owns(const void *p) const
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const auto start = reinterpret_cast<std::uintptr_t>(block_.data());
+    return at >= start && at - start < block_.size();
+}
+
+} // namespace tabrix::xls
