@@ -244,6 +244,23 @@ TEST(TableExtraction, RecordCountsFromRemainingRows)
     }
 }
 
+TEST(TableExtraction, ColumnsBeyondTheFormWidthAreNotPartOfTheTable)
+{
+    // A 48-wide grid: a stray value in AV must neither keep the closing row
+    // nor add a column.
+    const int width = kFormWidth + 1;
+    std::vector<std::vector<CellValue>> rows(5, std::vector<CellValue>(std::size_t(width)));
+    rows[0][0] = T("序号"), rows[0][1] = T("值");
+    rows[1][0] = T("1"), rows[1][1] = T("a");
+    rows[2][0] = T("2"), rows[2][1] = T("b");
+    rows[3][0] = T("end");
+    rows[4][std::size_t(width - 1)] = T("stray");
+    const SheetGrid g = SheetGrid::fromRows(QStringLiteral("s"), rows, width);
+    const Table t = extractTable(g, 0);
+    EXPECT_EQ(t.labels(), (QStringList{QStringLiteral("序号"), QStringLiteral("值")}));
+    EXPECT_EQ(t.recordCount(), 2);
+}
+
 TEST(TableExtraction, NothingAtOrBelowTheBeginRowFails)
 {
     const SheetGrid g = tableGrid({{E, E}, {T(" "), E}}, 2);

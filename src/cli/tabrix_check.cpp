@@ -177,10 +177,9 @@ void writeTo(FILE *stream, const QByteArray &bytes)
 int dumpWorkbook(const QString &path)
 {
     try {
-        QByteArray json = dumpWorkbookJson(loadWorkbook(path));
-        if (!json.endsWith('\n'))
-            json += '\n';
-        writeTo(stdout, json);
+        const Workbook wb = loadWorkbook(path);
+        writeWorkbookJson(wb, [](const std::string &piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+        std::fputc('\n', stdout);
         return ExitCompleted;
     } catch (const Failure &f) {
         writeTo(stderr, (one_line(f.description()) + QLatin1Char('\n')).toUtf8());

@@ -1,5 +1,7 @@
 #include "workbook.h"
 
+#include <functional>
+
 #include "cell_text.h"
 #include "errors.h"
 
@@ -106,17 +108,30 @@ void SheetGrid::store(std::span<const RawCell> cells, std::uint32_t firstRow)
     cellValues_.clear();
     cellColumns_.reserve(order.size());
     cellValues_.reserve(order.size());
-    rowStart_.assign(std::size_t(height_) + 1, 0);
+    rowNumbers_.clear();
+    rowStart_.clear();
     for (std::size_t k = 0; k < order.size(); ++k) {
         if (k + 1 < order.size() && key(order[k + 1]) == key(order[k]))
             continue; // repeated position: the later cell follows
         const RawCell &c = cells[order[k]];
-        ++rowStart_[std::size_t(c.row - firstRow) + 1];
+        const std::uint32_t row = c.row - firstRow;
+        if (rowNumbers_.empty() || rowNumbers_.back() != row) {
+            rowNumbers_.push_back(row);
+            rowStart_.push_back(std::uint32_t(cellValues_.size()));
+        }
         cellColumns_.push_back(c.col);
         cellValues_.push_back(c.value);
     }
-    for (std::size_t r = 1; r < rowStart_.size(); ++r)
-        rowStart_[r] += rowStart_[r - 1];
+    rowStart_.push_back(std::uint32_t(cellValues_.size()));
+}
+
+std::pair<std::uint32_t, std::uint32_t> SheetGrid::rowCells(int row) const
+{
+    const auto it = std::lower_bound(rowNumbers_.begin(), rowNumbers_.end(), std::uint32_t(row));
+    if (it == rowNumbers_.end() || *it != std::uint32_t(row))
+        return {0, 0};
+    const std::size_t i = std::size_t(it - rowNumbers_.begin());
+    return {rowStart_[i], rowStart_[i + 1]};
 }
 
 void SheetGrid::computeColumns()
@@ -140,8 +155,7 @@ const CellValue &SheetGrid::value(int row, int col) const
 {
     if (row < 0 || row >= height_ || col < 0 || col >= width_)
         return emptyCell();
-    const std::uint32_t begin = rowStart_[std::size_t(row)];
-    const std::uint32_t end = rowStart_[std::size_t(row) + 1];
+    const auto [begin, end] = rowCells(row);
     if (end - begin == std::uint32_t(width_)) // a full row: direct index
         return cellValues_[begin + std::uint32_t(col)];
     const auto first = cellColumns_.begin() + begin;
@@ -279,17 +293,19 @@ bool isEmptyInTable(const CellValue &v)
 
 Table extractTable(const SheetGrid &grid, int beginRow)
 {
-    const auto rowCells = [&](int r) {
-        return std::pair(grid.rowStart_[std::size_t(r)], grid.rowStart_[std::size_t(r) + 1]);
-    };
+    const auto rowCells = [&](int r) { return grid.rowCells(r); };
     const int first = std::max(beginRow, 0);
+    // A table spans the 47 columns of a form sheet, also on a wider grid.
+    const int width = std::min(grid.width(), kFormWidth);
     std::vector<int> keptRows;
-    std::vector<bool> columnUsed(std::size_t(grid.width()), false);
-    for (int r = first; r < grid.height(); ++r) {
+    std::vector<bool> columnUsed(std::size_t(width), false);
+    const auto firstStored = std::lower_bound(grid.rowNumbers_.begin(), grid.rowNumbers_.end(), std::uint32_t(first));
+    for (auto row = firstStored; row != grid.rowNumbers_.end(); ++row) {
+        const int r = int(*row);
         bool any = false;
         const auto [begin, end] = rowCells(r);
         for (auto i = begin; i < end; ++i) {
-            if (!isEmptyInTable(grid.cellValues_[i])) {
+            if (grid.cellColumns_[i] < width && !isEmptyInTable(grid.cellValues_[i])) {
                 any = true;
                 columnUsed[grid.cellColumns_[i]] = true;
             }
@@ -303,7 +319,7 @@ Table extractTable(const SheetGrid &grid, int beginRow)
     Table t;
     t.grid_ = &grid;
     std::vector<int> positionOf(std::size_t(grid.width()), -1);
-    for (int c = 0; c < grid.width(); ++c) {
+    for (int c = 0; c < width; ++c) {
         if (columnUsed[std::size_t(c)]) {
             positionOf[std::size_t(c)] = int(t.gridColumns_.size());
             t.gridColumns_.push_back(c);
@@ -441,8 +457,10 @@ void appendJsonString(std::string &out, const QString &s)
 
 } // namespace
 
-QByteArray dumpWorkbookJson(const Workbook &wb)
+void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &emit)
 {
+    // Emitted a grid row at a time, so memory stays small even for a
+    // damaged workbook whose sheets claim 65536 rows.
     std::string out = "{\"sheets\": [";
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
         const SheetGrid &g = wb.sheets[s];
@@ -461,11 +479,20 @@ QByteArray dumpWorkbookJson(const Workbook &wb)
                 appendJsonString(out, g.text(r, c));
             }
             out += ']';
+            emit(out);
+            out.clear();
         }
         out += "]}";
     }
     out += "]}";
-    return QByteArray(out.data(), int(out.size()));
+    emit(out);
+}
+
+QByteArray dumpWorkbookJson(const Workbook &wb)
+{
+    QByteArray json;
+    writeWorkbookJson(wb, [&](const std::string &piece) { json.append(piece.data(), int(piece.size())); });
+    return json;
 }
 
 } // namespace tabrix

@@ -7,7 +7,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -88,7 +91,13 @@ private:
     // a damaged sheet with one far-away cell costs no more than its cells.
     std::vector<std::uint16_t> cellColumns_;
     std::vector<CellValue> cellValues_;
-    std::vector<std::uint32_t> rowStart_; // height_ + 1 offsets into the above
+    // Rows that hold cells, ascending, and where each one's cells begin in
+    // the above (one more entry than rows). Sparse, so a sheet whose extent
+    // reaches row 65536 through one cell stays as small as its cells.
+    std::vector<std::uint32_t> rowNumbers_;
+    std::vector<std::uint32_t> rowStart_;
+    // The stored cells of grid row `row`, as [begin, end) into the above.
+    std::pair<std::uint32_t, std::uint32_t> rowCells(int row) const;
     std::vector<ColumnInfo> columns_;
     QString labelFirst_;
 };
@@ -158,5 +167,7 @@ Table extractTable(const SheetGrid &grid, int beginRow);
 
 // One workbook as JSON: {"sheets": [{"name", "width", "height", "cells"}]}.
 QByteArray dumpWorkbookJson(const Workbook &wb);
+// The same JSON handed out in pieces, for output of any size.
+void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &emit);
 
 } // namespace tabrix
