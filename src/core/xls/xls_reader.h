@@ -25,8 +25,8 @@ using RawCellList = std::vector<RawCell, xls::ArenaAllocator<RawCell>>;
 
 struct RawSheet {
     QString name;
-    // Value-holding cells and blanks are not listed: only cells whose value is
-    // not CellType::Empty. Order is the record order of the file; when a
+    // Only value-holding cells (never CellType::Empty; blank, formatted-only
+    // cells are left out). Order is the record order of the file; when a
     // position repeats, the later cell wins.
     RawCellList cells;
 };
