@@ -8,9 +8,9 @@ TEST(RecordingSink, SplitsReportLinesAtLineEndWrites)
 {
     RecordingSink sink;
     sink.line(QStringLiteral("A"));
-    sink.write(QStringLiteral("x"));
-    sink.write(QStringLiteral(" "));
-    sink.write(QStringLiteral("y"));
-    sink.write(QStringLiteral("\n"));
+    sink.piece(QStringLiteral("x"));
+    sink.piece(QStringLiteral(" "));
+    sink.piece(QStringLiteral("y"));
+    sink.endPiecedLine();
     EXPECT_EQ(sink.lines(), (QStringList{"A", "x y"}));
 }

@@ -3,14 +3,13 @@
 #include "check_run.h"
 #include "errors.h"
 #include "report.h"
-#include "rich_text.h"
+#include "output_sinks.h"
 #include "scope.h"
 #include "workbook.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 
 #ifdef _WIN32
@@ -31,7 +30,7 @@ enum Exit { ExitCompleted = 0, ExitFailed = 1, ExitUsage = 2 };
 
 const char kHelp[] =
     "用法：\n"
-    "  tabrix-check [--raw] [--disable 开关[,开关...]] [--max-cap-len N] 路径\n"
+    "  tabrix-check [--raw | --json] [--disable 开关[,开关...]] [--max-cap-len N] 路径\n"
     "  tabrix-check --dump 文件\n"
     "  tabrix-check --help\n"
     "\n"
@@ -49,7 +48,13 @@ const char kHelp[] =
     "                        不加此项时按输出窗格的样子显示：颜色在终端中显示为\n"
     "                        终端颜色（输出到管道或文件时为纯文本），链接显示为\n"
     "                        “文字 (地址)”，&lt; &gt; &nbsp; 还原为字符，<br> 换行，\n"
-    "                        每次写出后换行（相邻两条报告行之间空一行）\n"
+    "                        每次写出后换行（相邻两条报告行之间空一行）；\n"
+    "                        有位置的报告行在行尾以浅色注明位置：‹工作簿 › 表单 › 单元格›\n"
+    "  --json                每条报告行输出一个JSON对象（JSON Lines）：\n"
+    "                        text（显示的文字）、markup（原样写出的文字）、workbook、\n"
+    "                        sheet、sheet_index、row（Excel行号）、column（列字母），\n"
+    "                        未知的位置为 null；检查因错误中止时最后一个对象带\n"
+    "                        \"failure\": true\n"
     "  --disable 开关[,...]  关闭检查开关，可多次给出。开关名称：\n"
     "                          luhao            31单路号与参数名一致性检查\n"
     "                          formula          25/31单转换公式换行符和空格检查\n"
@@ -69,28 +74,9 @@ const char kHelp[] =
     "  1  检查因错误中止，错误说明是最后一行；--dump 无法读取文件\n"
     "  2  命令行用法错误\n";
 
-// The report sink of the command line: every write goes to standard output,
-// in order, from whichever thread makes it.
-class StdoutSink : public ReportSink {
-public:
-    StdoutSink(bool raw, bool ansi) : raw_(raw), ansi_(ansi) {}
-
-    void write(const QString &text) override
-    {
-        const QByteArray bytes =
-            raw_ ? text.toUtf8() : (cli::renderWrite(text, ansi_) + QLatin1Char('\n')).toUtf8();
-        std::lock_guard lock(mutex_);
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    }
-
-private:
-    std::mutex mutex_;
-    bool raw_;
-    bool ansi_;
-};
-
 struct Options {
     bool raw = false;
+    bool json = false;
     Scope scope;
     std::optional<QString> dump;
     QStringList paths;
@@ -149,6 +135,8 @@ std::optional<Options> parseArguments(const QStringList &args)
             return std::nullopt;
         } else if (arg == QLatin1String("--raw")) {
             o.raw = true;
+        } else if (arg == QLatin1String("--json")) {
+            o.json = true;
         } else if (isOption(arg, "--disable")) {
             disableSwitches(o.scope, optionValue(args, i, QStringLiteral("--disable")));
         } else if (isOption(arg, "--max-cap-len")) {
@@ -161,6 +149,10 @@ std::optional<Options> parseArguments(const QStringList &args)
             throw UsageError{QStringLiteral("未知的选项：%1").arg(arg)};
         }
     }
+    if (o.raw && o.json)
+        throw UsageError{QStringLiteral("--raw 与 --json 不能同时给出")};
+    if (o.dump && (o.raw || o.json))
+        throw UsageError{QStringLiteral("--dump 不能与 --raw 或 --json 同时给出")};
     if (o.dump && !o.paths.isEmpty())
         throw UsageError{QStringLiteral("--dump 不能与检查路径同时给出")};
     if (!o.dump && o.paths.size() != 1)
@@ -193,8 +185,10 @@ int dumpWorkbook(const QString &path)
 
 int checkPath(const Options &o)
 {
-    const bool ansi = !o.raw && TABRIX_ISATTY(TABRIX_FILENO(stdout));
-    StdoutSink sink(o.raw, ansi);
+    const cli::OutputMode mode =
+        o.json ? cli::OutputMode::Json : o.raw ? cli::OutputMode::Raw : cli::OutputMode::Human;
+    const bool ansi = mode == cli::OutputMode::Human && TABRIX_ISATTY(TABRIX_FILENO(stdout));
+    cli::StreamSink sink(stdout, mode, ansi);
     const CheckRunEnd end = check_run(sink, o.paths.first(), o.scope);
     return end == CheckRunEnd::Completed ? ExitCompleted : ExitFailed;
 }

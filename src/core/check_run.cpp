@@ -54,13 +54,13 @@ CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
         dispatch(sink, path, scope, routing);
         return CheckRunEnd::Completed;
     } catch (const Failure &f) {
-        sink.line(one_line(f.description()));
+        sink.failureLine(one_line(f.description()));
     } catch (const std::bad_alloc &) {
-        sink.line(QStringLiteral("检查中止：内存不足"));
+        sink.failureLine(QStringLiteral("检查中止：内存不足"));
     } catch (const std::exception &e) {
-        sink.line(one_line(QStringLiteral("检查中止：内部错误（%1）").arg(html_lt_gt(QString::fromUtf8(e.what())))));
+        sink.failureLine(one_line(QStringLiteral("检查中止：内部错误（%1）").arg(html_lt_gt(QString::fromUtf8(e.what())))));
     } catch (...) {
-        sink.line(QStringLiteral("检查中止：未知错误"));
+        sink.failureLine(QStringLiteral("检查中止：未知错误"));
     }
     return CheckRunEnd::Failed;
 }

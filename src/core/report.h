@@ -1,22 +1,115 @@
 #pragma once
 // The report sink: everything the program tells its user is a sequence of
-// writes. A report line is a write of its text followed by a write of "\n".
+// writes. A report line is a write of its text followed by the line end, a
+// write of "\n" of its own.
+//
+// Every line may carry a place: the workbook, sheet, Excel row and column it
+// speaks of. The place never changes what is written; sinks show it beside
+// the line (terminal, tool tip) or hand it to scripts (JSON). The sink keeps
+// the place of the work in progress: dispatchers set the workbook and sheet
+// with `PlaceScope`, and a check adds the row (and column) of the record or
+// cell that a finding is about.
 #include <QString>
 
 namespace tabrix {
 
+// One cell or row of a sheet as Excel shows it: `row` 1-based (grid row r is
+// Excel row r + 2), `column` 0-based (0 = A). 0 and -1 mean "not known".
+struct CellRef {
+    int row = 0;
+    int column = -1;
+
+    static CellRef gridCell(int gridRow, int column) { return {gridRow + 2, column}; }
+    static CellRef gridRowOnly(int gridRow) { return {gridRow + 2, -1}; }
+};
+
+// Excel column letters of a 0-based column: 0 -> "A", 26 -> "AA"; "" for -1.
+QString columnLetters(int column);
+
+struct Place {
+    QString workbook;    // absolute path, native separators; "" when unknown
+    QString sheet;       // sheet name
+    int sheetIndex = -1; // 0-based index in workbook order; -1 when unknown
+    int row = 0;         // Excel row, 1-based; 0 when unknown
+    int column = -1;     // 0-based column; -1 when unknown
+
+    bool isEmpty() const { return workbook.isEmpty() && sheetIndex < 0 && row <= 0; }
+    bool hasSheet() const { return sheetIndex >= 0; }
+    // This place narrowed to a row or cell of its sheet (unknown parts of
+    // `cell` leave the place as it is).
+    Place at(CellRef cell) const;
+    // "M14" with a column, "第14行" with a row only, "" without a row.
+    QString cellName() const;
+    // The place in a quiet one-line form for people:
+    // "‹file.xls › sheet (2) › M14›"; "" for an empty place.
+    QString describe() const;
+
+    friend bool operator==(const Place &, const Place &) = default;
+};
+
 class ReportSink {
 public:
     virtual ~ReportSink() = default;
-    // Must be safe to call from any thread; writes keep their order per thread.
-    virtual void write(const QString &text) = 0;
 
-    // One report line: its text, then the line end as a write of its own.
-    void line(const QString &text)
+    // One write with the place of the line it belongs to. Must be safe to
+    // call from any thread; writes keep their order per thread.
+    virtual void write(const QString &text, const Place &place) = 0;
+    // The end of a report line. A sink that only shows writes sees it as the
+    // write of "\n"; a sink that groups writes into lines knows the line is
+    // complete.
+    virtual void endLine(const Place &place) { write(QStringLiteral("\n"), place); }
+    // The description of a failure that ended the run, as its last line.
+    virtual void failureLine(const QString &text) { line(text, Place{}); }
+
+    // A report line at the place of the work in progress.
+    void line(const QString &text) { line(text, context_); }
+    // A report line about a row or cell of the sheet at work.
+    void line(const QString &text, CellRef cell) { line(text, context_.at(cell)); }
+    // A report line at a place of its own (joint checks, other workbooks).
+    void line(const QString &text, const Place &place)
     {
-        write(text);
-        write(QStringLiteral("\n"));
+        write(text, place);
+        endLine(place);
     }
+    // A report line with no place (banners, separators, tables).
+    void plainLine(const QString &text) { line(text, Place{}); }
+
+    // Lines written in pieces: each piece a write, then `endPiecedLine`.
+    void piece(const QString &text) { write(text, context_); }
+    void endPiecedLine() { endLine(context_); }
+
+    // The place of the work in progress.
+    const Place &context() const { return context_; }
+
+private:
+    friend class PlaceScope;
+    Place context_;
+};
+
+// Sets the place of the work in progress for as long as it lives, then puts
+// the previous one back (also when a failure passes through).
+class PlaceScope {
+public:
+    // The whole workbook at `workbook`: no sheet, no row.
+    PlaceScope(ReportSink &sink, const QString &workbook)
+        : PlaceScope(sink, Place{workbook, {}, -1, 0, -1}) {}
+    // One sheet of the workbook at work.
+    PlaceScope(ReportSink &sink, int sheetIndex, const QString &sheetName)
+        : PlaceScope(sink, Place{sink.context().workbook, sheetName, sheetIndex, 0, -1}) {}
+    // A row or cell of the sheet at work: lines written meanwhile, also by
+    // helpers that know nothing of places, carry it.
+    PlaceScope(ReportSink &sink, CellRef cell) : PlaceScope(sink, sink.context().at(cell)) {}
+    PlaceScope(ReportSink &sink, const Place &place) : sink_(sink), saved_(sink.context_)
+    {
+        sink_.context_ = place;
+    }
+    ~PlaceScope() { sink_.context_ = saved_; }
+    PlaceScope(const PlaceScope &) = delete;
+    PlaceScope &operator=(const PlaceScope &) = delete;
+
+private:
+    ReportSink &sink_;
+    Place saved_;
 };
 
 } // namespace tabrix

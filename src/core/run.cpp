@@ -130,15 +130,22 @@ void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const
     sink.line(QStringLiteral("<font color=#fba9d5 size=5>正在处理%1单，共有%2个表单</font>").arg(*form).arg(count));
 
     const FormChecks &checks = route->second;
-    if (checks.perSheet) {
-        const QStringList names = wb.sheetNames();
-        for (int i = 0; i < count; ++i)
-            checks.perSheet(sink, wb, i, names, scope, *form);
-    }
-    for (const WorkbookWideCheck &c : checks.workbookWide) {
-        const bool switchedOn = c.gate == nullptr || scope.*c.gate;
-        if (c.run && switchedOn)
-            c.run(sink, path, scope);
+    {
+        // Findings of this workbook's checks carry its path, and those of a
+        // per-sheet check also the sheet at work.
+        const PlaceScope atWorkbook(sink, path);
+        if (checks.perSheet) {
+            const QStringList names = wb.sheetNames();
+            for (int i = 0; i < count; ++i) {
+                const PlaceScope atSheet(sink, i, names[i]);
+                checks.perSheet(sink, wb, i, names, scope, *form);
+            }
+        }
+        for (const WorkbookWideCheck &c : checks.workbookWide) {
+            const bool switchedOn = c.gate == nullptr || scope.*c.gate;
+            if (c.run && switchedOn)
+                c.run(sink, path, scope);
+        }
     }
 
     sink.line(QStringLiteral("<font color=#03F0D4 size=5>检查%1单完成！</font>").arg(*form));

@@ -1,5 +1,7 @@
 #include "workbook.h"
 
+#include "json_text.h"
+
 #include <functional>
 
 #include "cell_text.h"
@@ -344,8 +346,10 @@ Table extractTable(const SheetGrid &grid, int beginRow)
         t.labels_ << cellText(labelRow[i], grid.column(t.gridColumns_[i]), grid.date1904());
     // The last remaining row closes the table and is no record.
     t.rows_.reserve(keptRows.size());
-    for (std::size_t i = 1; i + 1 < keptRows.size(); ++i)
+    for (std::size_t i = 1; i + 1 < keptRows.size(); ++i) {
         t.rows_.push_back(readRow(keptRows[i]));
+        t.recordGridRows_.push_back(keptRows[i]);
+    }
     return t;
 }
 
@@ -400,62 +404,24 @@ bool Record::has(const QString &label) const
     return table_->hasLabel(label);
 }
 
+int Record::gridRow() const
+{
+    return table_->recordGridRows_[std::size_t(index_)];
+}
+
+CellRef Record::cell(const QString &label) const
+{
+    return CellRef::gridCell(gridRow(), table_->gridColumnOf(label));
+}
+
+int Table::gridColumnOf(const QString &label) const
+{
+    require(label);
+    return gridColumns_[std::size_t(columnOf(label))];
+}
+
 // ------------------------------------------------------------- JSON dump
 
-namespace {
-
-void appendUtf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-void appendJsonString(std::string &out, const QString &s)
-{
-    out += '"';
-    const QChar *p = s.constData();
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = p[i].unicode();
-        switch (u) {
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
-        case '\b': out += "\\b"; continue;
-        case '\f': out += "\\f"; continue;
-        case '\n': out += "\\n"; continue;
-        case '\r': out += "\\r"; continue;
-        case '\t': out += "\\t"; continue;
-        default: break;
-        }
-        if (QChar::isHighSurrogate(u) && i + 1 < n && p[i + 1].isLowSurrogate()) {
-            appendUtf8(out, QChar::surrogateToUcs4(u, p[i + 1].unicode()));
-            ++i;
-        } else if (u < 0x20 || QChar::isSurrogate(u)) {
-            // Control characters, and lone surrogates that have no UTF-8 form.
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(u));
-            out += esc;
-        } else {
-            appendUtf8(out, u);
-        }
-    }
-    out += '"';
-}
-
-} // namespace
 
 void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &emit)
 {

@@ -3,6 +3,7 @@
 // column kinds, cell texts, form identification, table extraction, records
 // and metadata cells.
 #include "cell.h"
+#include "report.h"
 #include "xls/xls_reader.h"
 
 #include <QString>
@@ -135,6 +136,12 @@ public:
     const CellValue &value(int position) const;
     bool has(const QString &label) const;
 
+    // Where the record stands: its grid row, its Excel row, and the cell of
+    // a column (by label, rightmost of repeated labels; fails like `text`).
+    int gridRow() const;
+    CellRef row() const { return CellRef::gridRowOnly(gridRow()); }
+    CellRef cell(const QString &label) const;
+
 private:
     const Table *table_;
     int index_;
@@ -151,6 +158,8 @@ public:
     int columnOf(const QString &label) const;
     // Fails (Failure naming the label) unless the table has the label.
     void require(const QString &label) const;
+    // Grid column of the table column with this label; fails like `require`.
+    int gridColumnOf(const QString &label) const;
 
 private:
     friend Table extractTable(const SheetGrid &grid, int beginRow);
@@ -158,6 +167,7 @@ private:
     const SheetGrid *grid_ = nullptr;
     std::vector<int> gridColumns_;           // grid column of each table column
     std::vector<std::vector<CellValue>> rows_; // record values (one-space texts emptied)
+    std::vector<int> recordGridRows_;          // grid row of each record
     QStringList labels_;
 };
 

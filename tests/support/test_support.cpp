@@ -2,10 +2,38 @@
 
 namespace tabrix::test {
 
-void RecordingSink::write(const QString &text)
+void RecordingSink::write(const QString &text, const Place &)
 {
     std::lock_guard lock(mutex_);
     writes_ << text;
+    openLine_ += text;
+}
+
+void RecordingSink::endLine(const Place &place)
+{
+    std::lock_guard lock(mutex_);
+    writes_ << QStringLiteral("\n");
+    placed_.push_back({openLine_, place});
+    openLine_.clear();
+}
+
+void RecordingSink::failureLine(const QString &text)
+{
+    ReportSink::failureLine(text);
+    std::lock_guard lock(mutex_);
+    failure_ = text;
+}
+
+std::vector<PlacedLine> RecordingSink::placedLines() const
+{
+    std::lock_guard lock(mutex_);
+    return placed_;
+}
+
+QString RecordingSink::failure() const
+{
+    std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 QStringList RecordingSink::writes() const

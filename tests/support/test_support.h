@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <mutex>
 #include <ostream>
+#include <vector>
 
 // Test failure messages show QString values as text.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -15,9 +16,21 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace tabrix::test {
 
+// One complete report line with its place.
+struct PlacedLine {
+    QString text;
+    Place place;
+};
+
 class RecordingSink : public ReportSink {
 public:
-    void write(const QString &text) override;
+    void write(const QString &text, const Place &place) override;
+    void endLine(const Place &place) override;
+    void failureLine(const QString &text) override;
+    // Every complete report line with its place, in order.
+    std::vector<PlacedLine> placedLines() const;
+    // The failure line written last, if any.
+    QString failure() const;
     // Every write in order.
     QStringList writes() const;
     // Report lines: the writes between line ends, joined. A trailing piece
@@ -27,6 +40,9 @@ public:
 private:
     mutable std::mutex mutex_;
     QStringList writes_;
+    QString openLine_;
+    std::vector<PlacedLine> placed_;
+    QString failure_;
 };
 
 // Absolute path of a workbook written by the fixture scripts.

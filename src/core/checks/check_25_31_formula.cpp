@@ -34,6 +34,9 @@ QString linePrefix(const QString &luhao, const QString &code, const QString &for
 
 void checkRecord(ReportSink &sink, const Record &record)
 {
+    // Every line about this formula, the translator's warnings included,
+    // points at its cell.
+    const PlaceScope atFormula(sink, record.cell(kFormulaLabel));
     const QString luhao = record.text(kLuhaoLabel);
     const QString code = record.text(kCodeLabel);
     const QString formula = cleanedFormula(record.text(kFormulaLabel));
@@ -61,7 +64,9 @@ void check(ReportSink &sink, const QString &workbookPath)
 {
     const Workbook workbook = loadWorkbook(workbookPath);
     const int beginRow = tableBeginRow(workbook);
-    for (const SheetGrid &grid : workbook.sheets) {
+    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
+        const SheetGrid &grid = workbook.sheets[index];
+        const PlaceScope atSheet(sink, int(index), grid.name());
         if (!hasFormWidth(grid)) {
             sink.line(QStringLiteral("不是正确的IDS表格"));
             return;

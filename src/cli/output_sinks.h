@@ -1,0 +1,43 @@
+#pragma once
+// The report sinks of the command line: the writes exactly (--raw), the
+// lines as a person reads them with their places, or one JSON object per
+// line (--json).
+#include "report.h"
+
+#include <QString>
+#include <cstdio>
+#include <mutex>
+
+namespace tabrix::cli {
+
+enum class OutputMode { Human, Raw, Json };
+
+class StreamSink : public ReportSink {
+public:
+    // `ansi`: terminal colours in human output.
+    StreamSink(FILE *out, OutputMode mode, bool ansi) : out_(out), mode_(mode), ansi_(ansi) {}
+    ~StreamSink() override;
+
+    void write(const QString &text, const Place &place) override;
+    void endLine(const Place &place) override;
+    void failureLine(const QString &text) override;
+
+private:
+    void emit(const QString &text);
+    void emitJsonLine(const Place &place, bool failure);
+    void finishHumanWrite();
+
+    std::mutex mutex_;
+    FILE *out_;
+    OutputMode mode_;
+    bool ansi_;
+    // Human output: a write whose line break is still to come, so that the
+    // line's place can stand on the same line.
+    bool humanWriteOpen_ = false;
+    // JSON output: the writes of the line being built.
+    QString lineMarkup_;
+    QString lineText_;
+    int lineWrites_ = 0;
+};
+
+} // namespace tabrix::cli

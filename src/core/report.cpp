@@ -1,0 +1,49 @@
+#include "report.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace tabrix {
+
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int n = column; n >= 0; n = n / 26 - 1)
+        letters.prepend(QChar(u'A' + n % 26));
+    return letters;
+}
+
+Place Place::at(CellRef cell) const
+{
+    Place p = *this;
+    if (cell.row > 0)
+        p.row = cell.row;
+    if (cell.column >= 0)
+        p.column = cell.column;
+    return p;
+}
+
+QString Place::cellName() const
+{
+    if (row <= 0)
+        return {};
+    if (column >= 0)
+        return columnLetters(column) + QString::number(row);
+    return QStringLiteral("第%1行").arg(row);
+}
+
+QString Place::describe() const
+{
+    if (isEmpty())
+        return {};
+    QStringList parts;
+    if (!workbook.isEmpty())
+        parts << QFileInfo(workbook).fileName();
+    if (hasSheet())
+        parts << sheet;
+    if (row > 0)
+        parts << cellName();
+    return QStringLiteral("‹") + parts.join(QStringLiteral(" › ")) + QStringLiteral("›");
+}
+
+} // namespace tabrix
