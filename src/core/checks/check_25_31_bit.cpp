@@ -244,7 +244,11 @@ void reportRepeatsInWorkbook(ReportSink &sink, const std::vector<FormCode> &code
 
 void check(ReportSink &sink, const QString &workbookPath, const Scope &scope)
 {
-    const Workbook workbook = loadWorkbook(workbookPath);
+    check(sink, loadWorkbook(workbookPath), scope);
+}
+
+void check(ReportSink &sink, const Workbook &workbook, const Scope &scope)
+{
     const QString form = workbook.formNumber().value_or(QStringLiteral("None"));
     const Collection c = collect(sink, workbook, check_25_31::table_begin_row(form));
     if (c.ended)

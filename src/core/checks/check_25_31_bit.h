@@ -8,11 +8,17 @@
 
 #include <QString>
 
+namespace tabrix {
+struct Workbook;
+}
+
 namespace tabrix::check_25_31_bit {
 
 // Reads the workbook at `workbookPath` itself. Failures (unreadable
 // workbook, missing column, nothing below the table's begin row, an empty
 // sub code of a bit field, a malformed 路号) end the run.
 void check(ReportSink &sink, const QString &workbookPath, const Scope &scope);
+// The same on a workbook already read.
+void check(ReportSink &sink, const Workbook &workbook, const Scope &scope);
 
 } // namespace tabrix::check_25_31_bit
