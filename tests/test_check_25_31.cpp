@@ -433,3 +433,10 @@ TEST(ParameterSheetRecords, ExtraValueRowsAreProofreadWithTheirOwnValue)
     EXPECT_EQ(checkLines(F25, SheetSpec{{first, extra, badExtra}}),
               QStringList{"参数代号'Multivalued=TM02/1'的显示格式为'十六进制'，但值'0x1'未大写"});
 }
+
+TEST(ParameterSheetRecords, QuotedCellTextsKeepTheirAngleBrackets)
+{
+    const SheetSpec s{{at("T<1>", "0-0", "双字<"), at("T<1>", "1-1")}};
+    EXPECT_EQ(checkLines(F25, s), (QStringList{"参数代号'T&lt;1&gt;/1'在一个sheet中重复出现2次",
+                                               "参数代号'T&lt;1&gt;/1'的数据类型'双字&lt;'与路号'0-0'不匹配"}));
+}

@@ -33,6 +33,21 @@ const QString kLower = QStringLiteral("下限");
 const QString kUpper = QStringLiteral("上限");
 
 const QString kNan = QStringLiteral("nan");
+
+// Findings have no markup of their own. The cell texts quoted in them are
+// escaped, so that a "<" in a cell cannot hide the rest of the line.
+void finding(ReportSink &sink, const QString &text)
+{
+    sink.line(html_lt_gt(text));
+}
+void finding(ReportSink &sink, const QString &text, CellRef cell)
+{
+    sink.line(html_lt_gt(text), cell);
+}
+void finding(ReportSink &sink, const QString &text, const Place &place)
+{
+    sink.line(html_lt_gt(text), place);
+}
 const QString kMultivalued = QStringLiteral("Multivalued=");
 
 bool isEmptyText(const QString &text)
@@ -115,7 +130,7 @@ void clean(ReportSink &sink, CodeTexts &texts, std::initializer_list<CleanStep> 
             continue;
         text.remove(step.removed);
         // A line about the code itself quotes it after the removal.
-        sink.line(removalLine(step, texts.code), record.cell(labelOf(step.field)));
+        finding(sink, removalLine(step, texts.code), record.cell(labelOf(step.field)));
     }
 }
 
@@ -177,7 +192,7 @@ void checkPacketHeader(ReportSink &sink, const SheetGrid &grid, int sheetNumber)
     for (const Field &f : kFields) {
         grid.metadata(f.cell.row, f.cell.column); // fails on a sheet too short for the header
         if (isEmptyValue(grid.value(f.cell.row, f.cell.column)))
-            sink.line(QString::fromUtf16(f.line).arg(sheetNumber), at(f.cell));
+            finding(sink, QString::fromUtf16(f.line).arg(sheetNumber), at(f.cell));
     }
 }
 
@@ -195,13 +210,13 @@ void checkByteTotal(ReportSink &sink, const SheetGrid &grid, const Table &table,
         if (scope.luhao) {
             const ParaParts parts = para_truncate(t.code);
             if (parts.pieces >= 2 && parts.last != t.luhao)
-                sink.line(QStringLiteral("参数代号'%1'与路号'%2'不一致").arg(t.code, t.luhao), record.cell(kCode));
+                finding(sink, QStringLiteral("参数代号'%1'与路号'%2'不一致").arg(t.code, t.luhao), record.cell(kCode));
         }
     }
     const QString length = grid.metadata(kDataLength.row, kDataLength.column);
     const QString totalText = QString::fromStdString(total.get_str());
     if (length != totalText)
-        sink.line(QStringLiteral("包代号'%1'所属数据段'%2'的数据长度'%3'与路号总字节数'%4'不匹配")
+        finding(sink, QStringLiteral("包代号'%1'所属数据段'%2'的数据长度'%3'与路号总字节数'%4'不匹配")
                       .arg(grid.metadata(kPacketCode.row, kPacketCode.column),
                            grid.metadata(kSegment.row, kSegment.column), length, totalText),
                   at(kDataLength));
@@ -249,7 +264,7 @@ void reportRepeatsInSheet(ReportSink &sink, const std::vector<std::pair<QString,
     for (std::size_t i : firstSeen) {
         const int n = count.value(codes[i].first);
         if (n > 1)
-            sink.line(QStringLiteral("参数代号'%1'在一个sheet中重复出现%2次").arg(codes[i].first, QString::number(n)),
+            finding(sink, QStringLiteral("参数代号'%1'在一个sheet中重复出现%2次").arg(codes[i].first, QString::number(n)),
                       codes[i].second.cell(kCode));
     }
 }
@@ -267,7 +282,7 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
         parts.push_back(luhao_format(e.luhao));
         const LuhaoParts &p = parts.back();
         if (p.byteCount < 1)
-            sink.line(QStringLiteral("参数代号'%1'的路号'%2'的起始路号'%3'大于结束路号'%4'或其他错误")
+            finding(sink, QStringLiteral("参数代号'%1'的路号'%2'的起始路号'%3'大于结束路号'%4'或其他错误")
                           .arg(e.combined, e.luhao, p.start, p.end),
                       e.record.cell(kLuhao));
     }
@@ -275,7 +290,7 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
     const QString tail = form31 ? QStringLiteral("不连续") : QStringLiteral("不连续，请确认是否是一个二次复用的起始路号");
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i == 0 && parts[0].start != QLatin1String("0"))
-            sink.line(QStringLiteral("起始路号不是0"), list[0].record.cell(kLuhao));
+            finding(sink, QStringLiteral("起始路号不是0"), list[0].record.cell(kLuhao));
         if (i + 1 == list.size())
             break;
         // A 路号 of one byte is never tested against the next one.
@@ -285,7 +300,7 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
             continue;
         if (readInteger(subOfCombined(list[i].combined)) + 1 == readInteger(subOfCombined(list[i + 1].combined)))
             continue;
-        sink.line(QStringLiteral("参数代号'%1'路号'%2-%3'与上一个参数代号'%4'的路号'%5-%6'")
+        finding(sink, QStringLiteral("参数代号'%1'路号'%2-%3'与上一个参数代号'%4'的路号'%5-%6'")
                           .arg(list[i + 1].combined, parts[i + 1].start, parts[i + 1].end, list[i].combined,
                                parts[i].start, parts[i].end)
                       + tail,
@@ -400,7 +415,7 @@ private:
         }
         const QString code = record.text(kCode);
         if (!isEmptyText(code))
-            sink_.line(QStringLiteral("路号为空，但参数代号'%1'不为空").arg(code), record.cell(kCode));
+            finding(sink_, QStringLiteral("路号为空，但参数代号'%1'不为空").arg(code), record.cell(kCode));
         return remembered_;
     }
 
@@ -415,10 +430,10 @@ private:
         s.formula = t.formula;
 
         if (s.formula.count(QLatin1Char('(')) != s.formula.count(QLatin1Char(')')))
-            sink_.line(QStringLiteral("参数代号'%1'的转换公式'('与')'个数不一样").arg(s.code), record.cell(kFormula));
+            finding(sink_, QStringLiteral("参数代号'%1'的转换公式'('与')'个数不一样").arg(s.code), record.cell(kFormula));
 
         if (const std::optional<Required> missing = firstMissing(s, page_)) {
-            sink_.line(missing->line, record.cell(*missing->label));
+            finding(sink_, missing->line, record.cell(*missing->label));
             return;
         }
 
@@ -426,12 +441,12 @@ private:
             s.sub = QStringLiteral("1");
         const QString combined = s.code + QLatin1Char('/') + s.sub;
         if (!dataTypeFits(s, combined))
-            sink_.line(QStringLiteral("参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, s.luhao),
+            finding(sink_, QStringLiteral("参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, s.luhao),
                        record.cell(kDataType));
 
         const Proofreader proofreader = proofreaderOf(s.valueType);
         if (!proofreader) {
-            sink_.line(QStringLiteral("参数代号'%1'的显示格式'%2'错误").arg(combined, s.display), record.cell(kValueType));
+            finding(sink_, QStringLiteral("参数代号'%1'的显示格式'%2'错误").arg(combined, s.display), record.cell(kValueType));
             return;
         }
         ParameterTexts p;
@@ -486,7 +501,7 @@ void check(ReportSink &sink, const Workbook &workbook, int sheetIndex, const QSt
     const SheetGrid &grid = workbook.sheets[std::size_t(sheetIndex)];
     const int page = sheetIndex + 1;
     if (!hasFormWidth(grid)) {
-        sink.line(QStringLiteral("不是正确的IDS表格"));
+        finding(sink, QStringLiteral("不是正确的IDS表格"));
         return;
     }
     const bool form31 = form == QLatin1String("31");
@@ -502,7 +517,7 @@ void check(ReportSink &sink, const Workbook &workbook, int sheetIndex, const QSt
     checkLuhaoList(sink, collected.luhaos, form31);
 
     if (table.recordCount() == 0) {
-        sink.line(QStringLiteral("请确认导出的excel是否正确，检测到内容为空"));
+        finding(sink, QStringLiteral("请确认导出的excel是否正确，检测到内容为空"));
         return;
     }
     RecordPass(sink, table, page, scope).run();

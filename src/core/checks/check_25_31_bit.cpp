@@ -23,6 +23,21 @@ const QString kEndBit = QStringLiteral("结束位");
 
 const QString kNan = QStringLiteral("nan");
 
+// Findings have no markup of their own. The cell texts quoted in them are
+// escaped, so that a "<" in a cell cannot hide the rest of the line.
+void finding(ReportSink &sink, const QString &text)
+{
+    sink.line(html_lt_gt(text));
+}
+void finding(ReportSink &sink, const QString &text, CellRef cell)
+{
+    sink.line(html_lt_gt(text), cell);
+}
+void finding(ReportSink &sink, const QString &text, const Place &place)
+{
+    sink.line(html_lt_gt(text), place);
+}
+
 bool digitsOnly(const QString &text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -78,7 +93,7 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
         const SheetGrid &grid = workbook.sheets[index];
         const PlaceScope atSheet(sink, int(index), grid.name());
         if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"));
+            finding(sink, QStringLiteral("不是正确的IDS表格"));
             c.ended = true;
             return c;
         }
@@ -96,18 +111,18 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
             const Place subCell = sink.context().at(r.cell(kSub));
 
             if (sub.contains(u'\r')) {
-                sink.line(QStringLiteral("参数代号'%1'的子代号包含有换行符").arg(code), subCell);
+                finding(sink, QStringLiteral("参数代号'%1'的子代号包含有换行符").arg(code), subCell);
                 sub.remove(u'\r');
             }
             if (sub.contains(u' ')) {
                 sub.remove(u' ');
-                sink.line(QStringLiteral("参数代号'%1'的子代号包含有空格").arg(code), subCell);
+                finding(sink, QStringLiteral("参数代号'%1'的子代号包含有空格").arg(code), subCell);
             }
             if (luhao != kNan && sub == kNan)
-                sink.line(QStringLiteral("参数代号'%1'的路号'%2'不为空，但子代号为空").arg(code, luhao), subCell);
+                finding(sink, QStringLiteral("参数代号'%1'的路号'%2'不为空，但子代号为空").arg(code, luhao), subCell);
             if (sub != QLatin1String("/") && sub != kNan && valueType.contains(u'位')) {
                 if (!digitsOnly(sub)) {
-                    sink.line(QStringLiteral("参数代号'%1'的子代号包含0~9以外的字符").arg(code), subCell);
+                    finding(sink, QStringLiteral("参数代号'%1'的子代号包含0~9以外的字符").arg(code), subCell);
                     c.ended = true;
                     return c;
                 }
@@ -133,7 +148,7 @@ std::vector<std::size_t> groupStarts(ReportSink &sink, const std::vector<BitReco
         const QString &b = bits[i + 1].sub;
         if (i == 0) {
             if (a != QLatin1String("1"))
-                sink.line(QStringLiteral("第一个子代号不是1"), bits[0].cell(bits[0].subColumn));
+                finding(sink, QStringLiteral("第一个子代号不是1"), bits[0].cell(bits[0].subColumn));
             else
                 starts.push_back(0);
         }
@@ -168,18 +183,18 @@ void checkBitLayout(ReportSink &sink, const std::vector<BitRecord> &bits, std::s
     const QString &code = first.code;
     const std::optional<int> bytes = check_25_31::data_type_bytes(first.dataType);
     if (!bytes) {
-        sink.line(QStringLiteral("参数代号'%1'的数据类型'%2'错误").arg(code, first.dataType), first.row);
+        finding(sink, QStringLiteral("参数代号'%1'的数据类型'%2'错误").arg(code, first.dataType), first.row);
         return;
     }
     for (std::size_t k = begin; k < end; ++k)
         if (bits[k].startBit.isEmpty() || !digitsOnly(bits[k].startBit)) {
-            sink.line(QStringLiteral("参数代号'%1'的起始位'%2'包含0~9以外的字符").arg(code, bits[k].startBit),
+            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'包含0~9以外的字符").arg(code, bits[k].startBit),
                       bits[k].cell(bits[k].startColumn));
             return;
         }
     for (std::size_t k = begin; k < end; ++k)
         if (bits[k].endBit.isEmpty() || !digitsOnly(bits[k].endBit)) {
-            sink.line(QStringLiteral("参数代号'%1'的结束位'%2'包含0~9以外的字符").arg(code, bits[k].endBit),
+            finding(sink, QStringLiteral("参数代号'%1'的结束位'%2'包含0~9以外的字符").arg(code, bits[k].endBit),
                       bits[k].cell(bits[k].endColumn));
             return;
         }
@@ -188,20 +203,20 @@ void checkBitLayout(ReportSink &sink, const std::vector<BitRecord> &bits, std::s
     const mpz_class topStart = readInteger(first.startBit);
     if (QStringView(first.dataType).left(2) != u"其它") {
         if (topStart != 8 * *bytes - 1)
-            sink.line(QStringLiteral("参数代号'%1'的起始位'%2'与数据类型'%3'不一致").arg(code, first.startBit, first.dataType),
+            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'与数据类型'%3'不一致").arg(code, first.startBit, first.dataType),
                       firstStart);
     } else {
         const mpz_class luhaoBytes = luhao_format(first.luhao).byteCount;
         if (topStart != 8 * luhaoBytes - 1)
-            sink.line(QStringLiteral("参数代号'%1'的起始位'%2'与路号'%3'不一致").arg(code, first.startBit, first.luhao),
+            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'与路号'%3'不一致").arg(code, first.startBit, first.luhao),
                       firstStart);
     }
     const BitRecord &last = bits[end - 1];
     if (last.endBit != QLatin1String("0"))
-        sink.line(QStringLiteral("参数代号'%1'的结束位'%2'不是'0'").arg(code, last.endBit), last.cell(last.endColumn));
+        finding(sink, QStringLiteral("参数代号'%1'的结束位'%2'不是'0'").arg(code, last.endBit), last.cell(last.endColumn));
     for (std::size_t k = begin + 1; k < end; ++k)
         if (readInteger(bits[k].startBit) + 1 != readInteger(bits[k - 1].endBit))
-            sink.line(QStringLiteral("参数代号'%1'的起始位'%2'与结束位'%3'错位").arg(code, bits[k].startBit, bits[k - 1].endBit),
+            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'与结束位'%3'错位").arg(code, bits[k].startBit, bits[k - 1].endBit),
                       bits[k].cell(bits[k].startColumn));
 }
 
@@ -209,19 +224,19 @@ void checkGroup(ReportSink &sink, const std::vector<BitRecord> &bits, std::size_
 {
     const BitRecord &first = bits[begin];
     if (!allSame(bits, begin, end, &BitRecord::luhaoItem))
-        sink.line(QStringLiteral("子代号连续，但参数代号'%1'的路号'%2'不同")
+        finding(sink, QStringLiteral("子代号连续，但参数代号'%1'的路号'%2'不同")
                       .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::luhaoItem)),
                   first.row);
     if (!allSame(bits, begin, end, &BitRecord::codeItem))
-        sink.line(QStringLiteral("子代号连续，但参数代号'%1'不同").arg(braceSetOf(bits, begin, end, &BitRecord::codeItem)),
+        finding(sink, QStringLiteral("子代号连续，但参数代号'%1'不同").arg(braceSetOf(bits, begin, end, &BitRecord::codeItem)),
                   first.row);
     if (!allSame(bits, begin, end, &BitRecord::typeItem))
-        sink.line(QStringLiteral("子代号连续，但参数代号'%1'的数据类型'%2'不同")
+        finding(sink, QStringLiteral("子代号连续，但参数代号'%1'的数据类型'%2'不同")
                       .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::typeItem)),
                   first.row);
     for (std::size_t k = begin + 1; k < end; ++k)
         if (readInteger(bits[k].sub) != readInteger(bits[k - 1].sub) + 1)
-            sink.line(QStringLiteral("参数代号'%1'的子代号不连续").arg(first.code), bits[k].cell(bits[k].subColumn));
+            finding(sink, QStringLiteral("参数代号'%1'的子代号不连续").arg(first.code), bits[k].cell(bits[k].subColumn));
     checkBitLayout(sink, bits, begin, end);
 }
 
@@ -235,7 +250,7 @@ void reportRepeatsInWorkbook(ReportSink &sink, const std::vector<FormCode> &code
     for (std::size_t i : firstSeen) {
         const int n = count.value(codes[i].combined);
         if (n > 1)
-            sink.line(QStringLiteral("参数代号'%1'在%2单整单中重复出现%3次").arg(codes[i].combined, form, QString::number(n)),
+            finding(sink, QStringLiteral("参数代号'%1'在%2单整单中重复出现%3次").arg(codes[i].combined, form, QString::number(n)),
                       codes[i].place);
     }
 }
@@ -254,7 +269,7 @@ void check(ReportSink &sink, const Workbook &workbook, const Scope &scope)
     if (c.ended)
         return;
     if (c.bits.empty()) {
-        sink.line(QStringLiteral("该单没有子代号超过2个的参数"));
+        finding(sink, QStringLiteral("该单没有子代号超过2个的参数"));
         return;
     }
     const std::vector<std::size_t> starts = groupStarts(sink, c.bits);
