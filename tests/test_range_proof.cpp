@@ -395,7 +395,7 @@ TEST(ByteRange, LineCarriesTheCellItSpeaksOf)
         const PlaceScope atRow(sink, Place{"/w.xls", "包1", 0, 14, -1});
         byterange_proofreader(sink, c.texts.params());
         ASSERT_EQ(sink.placedLines().size(), 1u);
-        const Place &place = sink.placedLines()[0].place;
+        const Place place = sink.placedLines()[0].place;
         EXPECT_EQ(place.row, 14);
         EXPECT_EQ(place.sheet, "包1");
         EXPECT_EQ(place.column, 10 + int(c.field));
