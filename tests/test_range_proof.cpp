@@ -496,6 +496,7 @@ TEST(BitRange, HexadecimalOtherAndUnknown)
         {"H", bitLimits("十六进制", ">=0H", "<=F"), "参数代号'TM01/1'的显示格式为'十六进制'，但上限'&lt;=F'后未添加'H'"},
         {"digits", bitLimits("十六进制", ">=0H", "<=ＦH"), "参数代号'TM01/1'的显示格式为'十六进制'，但上限'&lt;=ＦH'字符'Ｆ'取值超过'0~F'"},
         {"unknown kind", bitLimits("ASCII", ">=0", "<=1"), "参数代号'TM01/1'的显示格式'ASCII'与值类型'位/范围'不匹配"},
+        {"quoted texts are escaped", bitLimits("<A>", ">=0", "<=1"), "参数代号'TM01/1'的显示格式'&lt;A&gt;'与值类型'位/范围'不匹配"},
     });
     expectRunEnds(bitrange_proofreader, {{"no digits", bitLimits("十六进制", ">=H", "<=FH")}});
 }

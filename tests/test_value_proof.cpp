@@ -160,6 +160,8 @@ TEST(ByteValue, Decimal)
         {"character", byteValue("十进制", "0.5"), "参数代号'TM02/1'的显示格式为'十进制'，但值'0.5'的字符'.'取值超过'0~9'"},
         {"characters before leading zero", byteValue("十进制", "0x1F"), "参数代号'TM02/1'的显示格式为'十进制'，但值'0x1F'的字符'x'取值超过'0~9'"},
         {"full-width", byteValue("十进制", "１２"), "参数代号'TM02/1'的显示格式为'十进制'，但值'１２'的字符'１'取值超过'0~9'"},
+        {"quoted texts are escaped", with(byteValue("十进制", "<5"), [](Texts &t) { t.code = "T<1>/1"; }),
+         "参数代号'T&lt;1&gt;/1'的显示格式为'十进制'，但值'&lt;5'的字符'&lt;'取值超过'0~9'"},
     });
     expectRunEnds(bytevalue_proofreader, {
         {"lone minus", byteValue("十进制", "-")},

@@ -99,13 +99,15 @@ bool bit_is_empty(const QString &text)
 
 RecordView::RecordView(const ParameterTexts &p) : p_(p)
 {
+    // Lines quote cell texts escaped: a "<" in a cell must not hide the rest
+    // of the line in the pane.
     using F = ParamField;
-    set(QStringLiteral("code"), p[F::Code]);
-    set(QStringLiteral("value_type"), p[F::ValueType]);
-    set(QStringLiteral("value"), p[F::Value]);
-    set(QStringLiteral("start_bit"), p[F::StartBit]);
-    set(QStringLiteral("end_bit"), p[F::EndBit]);
-    set(QStringLiteral("display"), p[F::DisplayFormat]);
+    set(QStringLiteral("code"), html_lt_gt(p[F::Code]));
+    set(QStringLiteral("value_type"), html_lt_gt(p[F::ValueType]));
+    set(QStringLiteral("value"), html_lt_gt(p[F::Value]));
+    set(QStringLiteral("start_bit"), html_lt_gt(p[F::StartBit]));
+    set(QStringLiteral("end_bit"), html_lt_gt(p[F::EndBit]));
+    set(QStringLiteral("display"), html_lt_gt(p[F::DisplayFormat]));
     set(QStringLiteral("lower"), html_lt_gt(p[F::Lower]));
     set(QStringLiteral("upper"), html_lt_gt(p[F::Upper]));
     set(QStringLiteral("luhao"), html_lt_gt(p[F::Luhao]));
