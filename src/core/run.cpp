@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include "checks/check_25_31.h"
+#include "checks/check_25_31_bit.h"
 #include "checks/check_25_31_formula.h"
 #include "format.h"
 #include "workbook.h"
@@ -13,6 +15,19 @@ namespace {
 // ---------------------------------------------------------------------------
 // Adapters from the uniform routing signatures to each check's own entry.
 
+SheetCheck parameterSheetCheck()
+{
+    return [](ReportSink &sink, const Workbook &wb, int index, const QStringList &names, const Scope &scope,
+              const QString &form) { check_25_31::check(sink, wb, index, names, scope, form); };
+}
+
+WorkbookCheck bitCheck()
+{
+    return [](ReportSink &sink, const QString &path, const Scope &scope) {
+        check_25_31_bit::check(sink, path, scope);
+    };
+}
+
 WorkbookCheck formulaCheck()
 {
     return [](ReportSink &sink, const QString &path, const Scope &) {
@@ -25,9 +40,9 @@ WorkbookCheck formulaCheck()
 FormChecks parameterForms() // 25 and 31
 {
     return {"check_25_31",
-            {},
+            parameterSheetCheck(),
             {
-                {"check_25_31_bit", nullptr, {}},
+                {"check_25_31_bit", nullptr, bitCheck()},
                 {"check_25_31_formula", &Scope::formula_correct, formulaCheck()},
             }};
 }

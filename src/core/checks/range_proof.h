@@ -1,0 +1,128 @@
+#pragma once
+// Proofreaders of ranged parameters of forms 25 and 31 (value types
+// "字节/范围" and "位/范围"), and what they share with the value proofreaders:
+// the character sets, the limit notation, the display format kinds and the
+// width bounds.
+//
+// Every proofreader takes the twelve texts of one record, tries its rules in
+// order and writes the line of the first rule that fails; a record that
+// passes every rule gives no line. A text that must be a number and is not
+// ends the run (Failure).
+#include "format.h"
+#include "report.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <cstddef>
+#include <gmpxx.h>
+#include <optional>
+
+namespace tabrix::range_proof {
+
+// The twelve texts of a record, in the order the parameter sheet check
+// passes them.
+enum class ParamField {
+    Luhao,
+    Code, // combined code "TM01/1", or "Multivalued=TM01/1" on an extra value row
+    SubCode,
+    DataType,
+    DisplayFormat,
+    ValueType,
+    StartBit,
+    EndBit,
+    Value,
+    Lower,
+    Upper,
+    Formula
+};
+
+struct ParameterTexts {
+    std::array<QString, 12> text;                                                // indexed by ParamField
+    std::array<int, 12> column{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}; // 0-based grid column; -1 unknown
+    const QString &operator[](ParamField f) const { return text[std::size_t(f)]; }
+    // The cell of one text in the record's row (row 0 keeps the row that the
+    // caller has set as the sink's place).
+    CellRef cell(ParamField f) const { return CellRef{0, column[std::size_t(f)]}; }
+};
+
+void byterange_proofreader(ReportSink &sink, const ParameterTexts &p);
+void bitrange_proofreader(ReportSink &sink, const ParameterTexts &p);
+
+// ---------------------------------------------------------------------------
+// Shared by the range and value proofreaders.
+
+// Character sets that number parts and values are tested against.
+bool in_bin_num(QChar c);   // "0", "1"
+bool in_dec_num(QChar c);   // "-", "0"-"9"
+bool in_float_num(QChar c); // "-", "0"-"9", "."
+bool in_hex_num(QChar c);   // "0"-"9", "A"-"F" (upper case only)
+bool in_digits(QChar c);    // "0"-"9"
+
+// The first character of `text` outside a set (a surrogate pair stays
+// whole); a null string when every character is inside.
+QString first_outside(QStringView text, bool (*inSet)(QChar));
+
+// Display format kinds, by the first two characters of the display format.
+enum class DisplayKind { Binary, Decimal, Float, Hex, Other, Unknown };
+DisplayKind display_kind(const QString &displayFormat); // 二进 十进 浮点 十六 其他
+
+// A limit in normal form: ">5" becomes "> 5", "<5" becomes "< 5"; every
+// other text stays as it is. The first two characters are then the sign
+// part, the rest the number part.
+QString normal_limit(const QString &limit);
+
+// Whether `x` exceeds 2^bits - 1, the largest unsigned number of `bits`
+// bits, decided from the bit length so that no bound is ever built: a 路号
+// of billions of bytes costs nothing. `bits` must not be negative.
+bool exceeds_bits(const Number &x, const mpz_class &bits);
+
+// A start or end bit that is not given: "/", empty text or an empty cell.
+bool bit_is_empty(const QString &text);
+
+// The line a proofreader found, and the cell it is about.
+struct Finding {
+    QString text;
+    ParamField field;
+};
+using Verdict = std::optional<Finding>;
+
+// One record as the proofreaders see it: its texts, its byte count (read on
+// first use, as a 路号 that cannot be split ends the run) and the values put
+// into report lines.
+class RecordView {
+public:
+    explicit RecordView(const ParameterTexts &p);
+
+    const QString &operator[](ParamField f) const { return p_[f]; }
+    // The byte count n of the 路号.
+    const mpz_class &byteCount();
+    // Extra value rows of a multi-valued parameter may hold a value.
+    bool isExtraValueRow() const;
+    // No conversion formula: values and limits are held to the 路号's width.
+    bool withoutFormula() const;
+
+    // Sets the value of a placeholder ("lower", "c", ...).
+    void set(const QString &name, const QString &value) { values_.insert(name, value); }
+    QString placeholder(const QString &name) const { return values_.value(name); }
+    // The pattern with every "{name}" replaced by its value, in one pass.
+    QString fill(QStringView pattern) const;
+    Finding at(ParamField field, QStringView pattern) const { return {fill(pattern), field}; }
+
+    // Reads a number; a text that is not one ends the run with a description
+    // that names the parameter and what was being read.
+    Number readNumber(const QString &text, NumberMode mode, const QString &what) const;
+    // Exceeds the byte bound 2^(8n) - 1. The bound does not exist for a byte
+    // count below 1, and asking for it then ends the run.
+    bool exceedsByteBound(const Number &x);
+
+    void write(ReportSink &sink, const Verdict &verdict) const;
+
+private:
+    const ParameterTexts &p_;
+    std::optional<mpz_class> byteCount_;
+    QHash<QString, QString> values_;
+};
+
+} // namespace tabrix::range_proof
