@@ -200,6 +200,12 @@ void write_export_workbook(const QString &fullPath, const ExportTable &table)
             if (tooLong(text))
                 throw Failure(QStringLiteral("导出中止：单元格文字超过%1个字符，没有写出文件").arg(kMaxCellChars));
 
+    // The writer reports on standard error, which the window shows; a missing
+    // folder is told here instead.
+    const QString folder = QFileInfo(fullPath).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw Failure(QStringLiteral("导出中止：文件夹'%1'不存在，没有写出文件").arg(html_lt_gt(folder)));
+
     const QByteArray encoded = QFile::encodeName(fullPath);
     lxw_workbook *workbook = workbook_new(encoded.constData());
     if (!workbook)
