@@ -393,8 +393,9 @@ TEST_F(Export27Test, FailuresWriteNoFile)
     for (const Case &c : cases) {
         RecordingSink sink;
         EXPECT_THROW(run(sink, c.forms), Failure) << c.what;
-        if (!c.lastLine.isEmpty())
+        if (!c.lastLine.isEmpty()) {
             EXPECT_EQ(texts(sink).value(texts(sink).size() - 1), c.lastLine) << c.what;
+        }
         EXPECT_EQ(files(), QStringList()) << c.what;
     }
 }
