@@ -116,8 +116,10 @@ struct NamedRows {
 NamedRows namedRows(const SheetGrid &grid, int beginRow)
 {
     NamedRows out{extractTable(grid, beginRow), {}};
-    out.table.require(kNameLabel);
-    out.table.require(kValueLabel);
+    for (const QString &label : {kNameLabel, kValueLabel}) {
+        if (!out.table.hasLabel(label))
+            throw Failure(QStringLiteral("导出中止：工作表'%1'的表格中没有找到列'%2'").arg(html_lt_gt(grid.name()), label));
+    }
     QString above;
     for (int i = 0; i < out.table.recordCount(); ++i) {
         const Record rec = out.table.record(i);
