@@ -2,12 +2,15 @@
 // check worker performs it; also a JSON view of how a workbook is read.
 #include "check_run.h"
 #include "errors.h"
+#include "export_run.h"
 #include "report.h"
 #include "output_sinks.h"
 #include "scope.h"
 #include "workbook.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
@@ -31,6 +34,7 @@ enum Exit { ExitCompleted = 0, ExitFailed = 1, ExitUsage = 2 };
 const char kHelp[] =
     "用法：\n"
     "  tabrix-check [--raw | --json] [--disable 开关[,开关...]] [--max-cap-len N] 路径\n"
+    "  tabrix-check [--raw | --json] --export ccsds|page31|page27 路径\n"
     "  tabrix-check --dump 文件\n"
     "  tabrix-check --help\n"
     "\n"
@@ -65,13 +69,19 @@ const char kHelp[] =
     "                          caption          27.2单事件参数说明字数限制检查\n"
     "                        默认全部开启\n"
     "  --max-cap-len N       27.2单参数说明最大字数，-2147483647 到 2147483647，默认 1000\n"
+    "  --export 导出         与主界面“导出”菜单相同，导出的.xlsx文件写到IDS表所在的\n"
+    "                        文件夹，报告行与检查相同（--raw、--json 同样适用）：\n"
+    "                          ccsds   导出31单CCSDS和载荷源包信息（路径：31单或其文件夹）\n"
+    "                          page31  导出31单所属包对应页码信息（路径：31单或其文件夹）\n"
+    "                          page27  导出27单注入代号页码信息（路径：含27.1～27.4单的文件夹）\n"
     "  --dump 文件           以一个JSON对象输出程序读到的工作簿（各表单的名称、宽度、\n"
     "                        高度和单元格文字）；无法读取时在标准错误输出一行说明\n"
     "  --help                显示本说明\n"
     "\n"
     "退出码：\n"
-    "  0  检查进行到结束（发现问题不算错误）；--dump 成功\n"
-    "  1  检查因错误中止，错误说明是最后一行；--dump 无法读取文件\n"
+    "  0  检查进行到结束（发现问题不算错误）；导出进行到结束（含“信息提取未完成”\n"
+    "     和找不到所需IDS表）；--dump 成功\n"
+    "  1  检查或导出因错误中止，错误说明是最后一行；--dump 无法读取文件\n"
     "  2  命令行用法错误\n";
 
 struct Options {
@@ -79,6 +89,8 @@ struct Options {
     bool json = false;
     Scope scope;
     std::optional<QString> dump;
+    std::optional<ExportKind> exportKind;
+    bool switchesGiven = false; // --disable or --max-cap-len
     QStringList paths;
 };
 
@@ -139,8 +151,17 @@ std::optional<Options> parseArguments(const QStringList &args)
             o.json = true;
         } else if (isOption(arg, "--disable")) {
             disableSwitches(o.scope, optionValue(args, i, QStringLiteral("--disable")));
+            o.switchesGiven = true;
         } else if (isOption(arg, "--max-cap-len")) {
             o.scope.max_cap_len = parseMaxCapLen(optionValue(args, i, QStringLiteral("--max-cap-len")));
+            o.switchesGiven = true;
+        } else if (isOption(arg, "--export")) {
+            if (o.exportKind)
+                throw UsageError{QStringLiteral("--export 只能给出一次")};
+            const QString name = optionValue(args, i, QStringLiteral("--export"));
+            o.exportKind = export_kind_named(name);
+            if (!o.exportKind)
+                throw UsageError{QStringLiteral("未知的导出：'%1'（可用 ccsds、page31、page27）").arg(name)};
         } else if (isOption(arg, "--dump")) {
             if (o.dump)
                 throw UsageError{QStringLiteral("--dump 只能给出一次")};
@@ -153,6 +174,10 @@ std::optional<Options> parseArguments(const QStringList &args)
         throw UsageError{QStringLiteral("--raw 与 --json 不能同时给出")};
     if (o.dump && (o.raw || o.json))
         throw UsageError{QStringLiteral("--dump 不能与 --raw 或 --json 同时给出")};
+    if (o.dump && o.exportKind)
+        throw UsageError{QStringLiteral("--dump 不能与 --export 同时给出")};
+    if (o.exportKind && o.switchesGiven)
+        throw UsageError{QStringLiteral("--export 不能与 --disable 或 --max-cap-len 同时给出")};
     if (o.dump && !o.paths.isEmpty())
         throw UsageError{QStringLiteral("--dump 不能与检查路径同时给出")};
     if (!o.dump && o.paths.size() != 1)
@@ -183,12 +208,25 @@ int dumpWorkbook(const QString &path)
     return ExitFailed;
 }
 
+// The path as the window hands it over: absolute and in the system's own
+// notation; an empty path stays empty.
+QString chosenPath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
 int checkPath(const Options &o)
 {
     const cli::OutputMode mode =
         o.json ? cli::OutputMode::Json : o.raw ? cli::OutputMode::Raw : cli::OutputMode::Human;
     const bool ansi = mode == cli::OutputMode::Human && TABRIX_ISATTY(TABRIX_FILENO(stdout));
     cli::StreamSink sink(stdout, mode, ansi);
+    if (o.exportKind) {
+        const ExportRunEnd end = run_export(sink, *o.exportKind, chosenPath(o.paths.first()));
+        return end == ExportRunEnd::Completed ? ExitCompleted : ExitFailed;
+    }
     const CheckRunEnd end = check_run(sink, o.paths.first(), o.scope);
     return end == CheckRunEnd::Completed ? ExitCompleted : ExitFailed;
 }

@@ -1,0 +1,125 @@
+// tabrix-check --export: the exports run from the command line on a copy of
+// the sample folder, exit statuses, --json, usage errors and relative paths.
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QUrl>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using tabrix::test::fixturePath;
+using tabrix::test::sourcePath;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList &args, const QString &workingDir = QString())
+{
+    QProcess p;
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
+    p.start(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), args);
+    Result r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A copy of the sample folder in `parent`/ids.
+QString copySamples(const QString &parent)
+{
+    const QString folder = parent + "/ids";
+    QDir().mkpath(folder);
+    for (const QString &name : QDir(sourcePath("samples/ids")).entryList(QDir::Files))
+        QFile::copy(sourcePath("samples/ids/") + name, folder + "/" + name);
+    return folder;
+}
+
+QStringList exported(const QString &folder)
+{
+    return QDir(folder).entryList({"*.xlsx"}, QDir::Files, QDir::Name);
+}
+
+TEST(CliExport, EachExportRunsOnTheSampleFolder)
+{
+    QTemporaryDir dir;
+    const QString ids = copySamples(dir.path());
+    const char *missing27_3 = "在'27.3单'中出现，但在'27.4单'未出现(注入代号&标识域&数据类型标识符&载荷子系统标识符)："
+                              "{'0432-A1-C1-02&0C23H&C1H&A1H'}\n";
+    const struct {
+        const char *kind;
+        int files;
+    } runs[] = {{"page27", 1}, {"page31", 2}, {"ccsds", 4}};
+    for (const auto &run : runs) {
+        const Result r = runCli({"--raw", "--export", run.kind, ids});
+        EXPECT_EQ(r.exitCode, 0) << run.kind;
+        EXPECT_EQ(r.err, "") << run.kind;
+        EXPECT_TRUE(r.out.startsWith("\n\n<font color=blue size=5>检索到IDS单号信息如下:</font>\n")) << run.kind;
+        EXPECT_TRUE(r.out.endsWith("<font color=orange size=6>^_^ 开心，信息提取完成了，记得和IDS表核对哦！^_^</font>\n\n\n"))
+            << r.out.toStdString();
+        EXPECT_EQ(r.out.contains(QString::fromUtf8(missing27_3)), QLatin1String(run.kind) == "page27");
+        EXPECT_EQ(exported(ids).size(), run.files) << run.kind;
+    }
+}
+
+TEST(CliExport, RelativePathsLinkToAbsoluteFiles)
+{
+    QTemporaryDir dir;
+    copySamples(dir.path());
+    const Result r = runCli({"--raw", "--export", "page31", "ids/31单_XX载荷遥测源包参数.xls"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
+    const QString folderUri = "file://" + QString::fromUtf8(QUrl::toPercentEncoding(QDir(dir.path()).canonicalPath() + "/ids", "/"));
+    EXPECT_TRUE(r.out.contains("<a href=\"" + folderUri + "\">")) << r.out.toStdString();
+    EXPECT_EQ(exported(dir.path() + "/ids").size(), 1);
+}
+
+TEST(CliExport, ExitStatusAndJson)
+{
+    QTemporaryDir dir;
+    QFile::copy(fixturePath("dispatch/lock/good.xls"), dir.path() + "/good.xls");
+    QFile::copy(fixturePath("dispatch/lock/~$good.xls"), dir.path() + "/~$good.xls");
+    const Result failed = runCli({"--json", "--export", "ccsds", dir.path()});
+    EXPECT_EQ(failed.exitCode, 1);
+    const QStringList objects = failed.out.trimmed().split('\n');
+    ASSERT_FALSE(objects.isEmpty());
+    EXPECT_TRUE(QJsonDocument::fromJson(objects.last().toUtf8()).object().value("failure").toBool()) << failed.out.toStdString();
+
+    // A refusal is no failure: the driver reaches its closing line.
+    const Result refused = runCli({"--raw", "--export", "page31", fixturePath("dispatch/files/form27_2.xls")});
+    EXPECT_EQ(refused.exitCode, 0);
+    EXPECT_TRUE(refused.out.contains("v_v 不开心，信息提取未完成，重新开始吧！v_v"));
+}
+
+TEST(CliExport, UsageErrors)
+{
+    const QStringList cases[] = {
+        {"--export", "nope", "x"},
+        {"--export", "ccsds"},
+        {"--export", "ccsds", "--export", "page31", "x"},
+        {"--export", "ccsds", "--dump", "x"},
+        {"--export", "page31", "--disable", "luhao", "x"},
+        {"--export", "page27", "--max-cap-len", "5", "x"},
+        {"--export", "page27", "--raw", "--json", "x"},
+    };
+    for (const QStringList &args : cases) {
+        const Result r = runCli(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_EQ(r.out, "");
+    }
+    const Result help = runCli({"--help"});
+    EXPECT_TRUE(help.out.contains("--export") && help.out.contains("page27"));
+}
+
+} // namespace
