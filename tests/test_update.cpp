@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
@@ -788,4 +790,22 @@ TEST(StartupCheck, ReportsOnlyANewerVersion)
     RecordingSink offline;
     run_update_check(offline, settingsFor(refusedAddress(), work.path()), QStringLiteral("7.05"));
     EXPECT_EQ(offline.lines(), QStringList());
+}
+
+TEST(StartupCheck, RunsOnAWorkerThread)
+{
+    QTemporaryDir work;
+    TlsServer server(certificates().trusted);
+    server.answer(kMetaPath, {200, metaInfo("7.06", md5Hex("x"))});
+    RecordingSink sink;
+    const UpdateSettings settings = settingsFor(server.address(), work.path());
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&] { run_update_check(sink, settings, QStringLiteral("7.05")); }));
+    // The server answers from this thread's event loop meanwhile.
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    EXPECT_EQ(sink.lines(), QStringList{"<font color=orange size=5>有新版本7.06发布，建议更新。您可使用快捷键 F4 来下载最新版。</font>"});
 }

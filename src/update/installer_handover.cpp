@@ -1,5 +1,7 @@
 #include "installer_handover.h"
 
+#include "errors.h"
+
 #include <QDir>
 #include <QProcess>
 #include <cstdio>
@@ -11,7 +13,8 @@ namespace tabrix::update {
 void handOverToInstaller(ReportSink &, const QString &workDir, const QString &script)
 {
     const QString path = QDir::toNativeSeparators(QDir(workDir).absoluteFilePath(script));
-    QProcess::startDetached(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), path}, workDir);
+    if (!QProcess::startDetached(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), path}, workDir))
+        throw Failure(QStringLiteral("无法启动%1").arg(path));
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(0);
