@@ -1,4 +1,4 @@
-// The manual update's message boxes, on an off-screen display.
+// The manual update's message boxes, on Qt's minimal display (no screen needed).
 #include "manual_update.h"
 
 #include <QAbstractButton>
@@ -17,7 +17,7 @@ class OffscreenApplication : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "minimal");
         static int argc = 1;
         static char name[] = "test_update_prompts";
         static char *argv[] = {name, nullptr};
