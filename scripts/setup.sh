@@ -11,6 +11,7 @@ packages=(
   libxlsxwriter-dev
   python3-xlwt python3-xlrd python3-pandas
   python3-openpyxl
+  openssl
 )
 
 missing=()

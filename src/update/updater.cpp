@@ -1,0 +1,273 @@
+#include "updater.h"
+
+#include "errors.h"
+#include "format.h"
+#include "http_exchange.h"
+#include "installer_handover.h"
+#include "release_info.h"
+#include "version.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+#include <exception>
+
+namespace tabrix::update {
+
+namespace {
+
+const QString kMetaInfo = QStringLiteral("meta.info");
+const QString kInstaller = QStringLiteral("Setup.exe");
+const QString kScript = QStringLiteral("upgrade.bat");
+
+const QString kNetworkProblem = QStringLiteral("网络连接出现问题！！！");
+
+// The download arrives in chunks of this size (the last may be shorter) and
+// reports its progress after every `kChunksPerProgressLine` of them.
+constexpr int kChunkSize = 1024;
+constexpr qint64 kChunksPerProgressLine = 5000;
+
+QString percentText(qint64 received, qint64 size)
+{
+    return QString::number(double(received) * 100.0 / double(size), 'f', 2);
+}
+
+// Runs `work`; a failure coming out of it becomes one report line.
+template <typename Work>
+void reportingFailures(ReportSink &sink, Work &&work)
+{
+    try {
+        work();
+    } catch (const Failure &failure) {
+        sink.plainLine(failure.description());
+    } catch (const std::exception &error) {
+        sink.plainLine(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+std::optional<MetaInfo> fetchMetaInfo(const UpdateSettings &settings)
+{
+    const auto body =
+        fetchSmallFile(settings.releaseFile(kMetaInfo), settings, settings.metaInfoLimitBytes);
+    if (!body)
+        return std::nullopt;
+    return parseMetaInfo(*body);
+}
+
+// Receives Setup.exe into a temporary file beside it, chunk by chunk, with
+// progress lines and the running MD5 digest.
+class InstallerDownload {
+public:
+    InstallerDownload(ReportSink &sink, const QString &path, qint64 size)
+        : sink_(sink), file_(path), size_(size) {}
+
+    bool open() { return file_.open(QIODevice::WriteOnly); }
+
+    // Takes the next part of the body; false when writing failed.
+    bool add(const QByteArray &part)
+    {
+        pending_ += part;
+        int offset = 0;
+        bool ok = true;
+        while (ok && pending_.size() - offset >= kChunkSize) {
+            ok = takeChunk(pending_.mid(offset, kChunkSize));
+            offset += kChunkSize;
+        }
+        pending_.remove(0, offset);
+        return ok;
+    }
+
+    // The body ended: the rest is the last chunk.
+    bool finish() { return pending_.isEmpty() || takeChunk(pending_); }
+
+    qint64 received() const { return received_; }
+    QString digest() const { return QString::fromLatin1(md5_.result().toHex()); }
+    // Makes the temporary file Setup.exe.
+    bool keep() { return file_.commit(); }
+    void discard() { file_.cancelWriting(); }
+
+private:
+    bool takeChunk(const QByteArray &chunk)
+    {
+        if (!chunk.isEmpty()) {
+            if (file_.write(chunk) != chunk.size())
+                return false;
+            md5_.addData(chunk);
+            received_ += chunk.size();
+        }
+        if (chunkNumber_ != 0 && chunkNumber_ % kChunksPerProgressLine == 0 && size_ != 0)
+            sink_.plainLine(QStringLiteral("下载完成 %1 %").arg(percentText(received_, size_)));
+        ++chunkNumber_;
+        return true;
+    }
+
+    ReportSink &sink_;
+    QSaveFile file_;
+    const qint64 size_;
+    QByteArray pending_;
+    qint64 chunkNumber_ = 0;
+    qint64 received_ = 0;
+    QCryptographicHash md5_{QCryptographicHash::Md5};
+};
+
+} // namespace
+
+ReleaseInfo get_latest_release(const QString &current, const UpdateSettings &settings)
+{
+    const auto meta = fetchMetaInfo(settings);
+    // An answer whose first line is no version is no answer.
+    if (!meta || !isVersionNumber(meta->version))
+        return {kNetworkProblem, false, current};
+    if (isNewerVersion(meta->version, current))
+        return {QStringLiteral("获取到最新版本：%1").arg(meta->version), true, meta->version};
+    return {QStringLiteral("当前版本%1是最新版本！").arg(current), false, current};
+}
+
+bool download_latest_release(ReportSink &sink, const QString &latest, const QString &current,
+                             const UpdateSettings &settings)
+{
+    Q_UNUSED(current);
+    const auto meta = fetchMetaInfo(settings);
+    if (!meta || !meta->digest)
+        return false;
+    const QString expectedDigest = *meta->digest;
+
+    sink.plainLine(QStringLiteral("<a href=\"%1\">%2</a>")
+                       .arg(settings.releaseFolder().toString(QUrl::FullyEncoded),
+                            html_lt_gt(settings.serverName)));
+    sink.plainLine(QStringLiteral("开始下载 Tabrix %1 ...").arg(latest));
+
+    HttpExchange exchange(settings.releaseFile(kInstaller), settings);
+    if (!exchange.waitForHeaders() || exchange.status() != 200)
+        return false;
+    const qint64 size = exchange.contentLength().value_or(0);
+    if (size < 0)
+        return false;
+    sink.plainLine(QStringLiteral("总大小: %1 MB").arg(double(size) / 1024.0 / 1024.0, 0, 'f', 3));
+
+    InstallerDownload download(sink, QDir(settings.workDir).filePath(kInstaller), size);
+    if (!download.open())
+        return false;
+    bool broken = false;
+    QByteArray part;
+    for (bool more = true; more;) {
+        switch (exchange.read(part, 64 * 1024)) {
+        case HttpExchange::Read::Data:
+            if (!download.add(part))
+                return false;
+            break;
+        case HttpExchange::Read::End:
+            if (!download.finish())
+                return false;
+            more = false;
+            break;
+        case HttpExchange::Read::Failed:
+            broken = true;
+            more = false;
+            break;
+        }
+    }
+
+    if (size != 0 && download.received() != size) {
+        sink.plainLine(QStringLiteral("<font color=red>下载不完全</font>"));
+        return false;
+    }
+    // A transfer that broke off where its length was unknown.
+    if (broken)
+        return false;
+    if (size != 0)
+        sink.plainLine(QStringLiteral("下载完成 %1 %").arg(percentText(download.received(), size)));
+    sink.plainLine(QStringLiteral("<font color=orange>下载文件完成！</font>"));
+    sink.plainLine(QStringLiteral("开始校验"));
+
+    if (download.digest() != expectedDigest) {
+        download.discard();
+        sink.plainLine(QStringLiteral("校验错误"));
+        return false;
+    }
+    if (!download.keep())
+        return false;
+    sink.plainLine(QStringLiteral("校验正确"));
+    return true;
+}
+
+QByteArray upgradeScript()
+{
+    return QByteArrayLiteral("@echo off\r\nif not exist Setup.exe exit \r\nstart Setup.exe");
+}
+
+void run_upgrade(ReportSink &sink, const UpdateSettings &settings)
+{
+    const QString path = QDir(settings.workDir).filePath(kScript);
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw Failure(QStringLiteral("无法删除%1").arg(path));
+    QFile script(path);
+    const QByteArray text = upgradeScript();
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.flush())
+        throw Failure(QStringLiteral("无法写入%1：%2").arg(path, script.errorString()));
+    script.close();
+    handOverToInstaller(sink, settings.workDir, kScript);
+}
+
+void start_update_handy(ReportSink &sink, UpdatePrompts &prompts, const UpdateSettings &settings,
+                        const QString &current)
+{
+    reportingFailures(sink, [&] {
+        const ReleaseInfo release = get_latest_release(current, settings);
+        if (!release.newer) {
+            prompts.inform(release.message);
+            return;
+        }
+        if (!prompts.ask(QStringLiteral("%1，是否进行更新？").arg(release.message))) {
+            sink.plainLine(QStringLiteral("<font color=purple>当前使用的版本是%1，我们建议您升级到最新版%2，因为最新版更优秀！</font>")
+                               .arg(current, release.version));
+            return;
+        }
+        sink.plainLine(QStringLiteral("<font color=salmon>将要从如下地址下载最新版本：Tabrix %1，下载后会自动更新哦。(^_^ 温馨提示：下载大概需要两分钟左右，休息一下，喝杯茶吧！^_^)</font>")
+                           .arg(release.version));
+        sink.plainLine(QStringLiteral("<a href=\"%1\">GitHub</a>").arg(settings.releasePage));
+        QElapsedTimer clock;
+        clock.start();
+        if (!download_latest_release(sink, release.version, current, settings)) {
+            sink.plainLine(QStringLiteral("<font color=red>网络可能有问题导致下载不成功，您可手动访问上面任意地址进行下载安装！</font>"));
+            return;
+        }
+        sink.plainLine(QStringLiteral("共用时：%1 秒").arg(double(clock.nsecsElapsed()) / 1e9, 0, 'f', 2));
+        sink.plainLine(QStringLiteral("<font color=purple>即将关闭软件，安装新版本！</font>"));
+        QThread::msleep(static_cast<unsigned long>(settings.restartDelayMs));
+        run_upgrade(sink, settings);
+    });
+}
+
+void run_update_check(ReportSink &sink, const UpdateSettings &settings, const QString &current)
+{
+    reportingFailures(sink, [&] {
+        QThread::msleep(static_cast<unsigned long>(settings.startupDelayMs));
+        const ReleaseInfo release = get_latest_release(current, settings);
+        if (release.newer)
+            sink.plainLine(QStringLiteral("<font color=orange size=5>有新版本%1发布，建议更新。您可使用快捷键 F4 来下载最新版。</font>")
+                               .arg(release.version));
+    });
+}
+
+} // namespace tabrix::update
+
+namespace tabrix {
+
+void startupUpdateCheck(ReportSink &sink)
+{
+    using namespace update;
+    UpdateSettings settings;
+    try {
+        settings = loadUpdateSettings();
+    } catch (const Failure &failure) {
+        sink.plainLine(failure.description());
+        return;
+    }
+    run_update_check(sink, settings, programVersion());
+}
+
+} // namespace tabrix

@@ -1,0 +1,83 @@
+// The manual update's message boxes, on Qt's minimal display (no screen needed).
+#include "manual_update.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+using tabrix::update::MessageBoxPrompts;
+
+namespace {
+
+class OffscreenApplication : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        qputenv("QT_QPA_PLATFORM", "minimal");
+        static int argc = 1;
+        static char name[] = "test_update_prompts";
+        static char *argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto *const kApplication = ::testing::AddGlobalTestEnvironment(new OffscreenApplication);
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Once the next message box shows, notes what it shows and presses `button`
+// (or closes the box when `button` is NoButton).
+void answerNextBox(SeenBox &seen, QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(0, [&seen, button] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = {box->windowTitle(), box->text(), box->standardButtons()};
+        if (button == QMessageBox::NoButton)
+            box->reject();
+        else
+            box->button(button)->click();
+    });
+}
+
+} // namespace
+
+TEST(UpdatePromptBoxes, AskOffersOkAndNo)
+{
+    struct Case {
+        QMessageBox::StandardButton press;
+        bool accepted;
+    };
+    for (const Case c : {Case{QMessageBox::Ok, true}, Case{QMessageBox::No, false},
+                         Case{QMessageBox::NoButton, false}}) {
+        MessageBoxPrompts prompts(nullptr);
+        SeenBox seen;
+        answerNextBox(seen, c.press);
+        EXPECT_EQ(prompts.ask(QStringLiteral("获取到最新版本：7.06，是否进行更新？")), c.accepted);
+        EXPECT_EQ(seen.title, QStringLiteral("版本更新"));
+        EXPECT_EQ(seen.text, QStringLiteral("获取到最新版本：7.06，是否进行更新？"));
+        EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::No);
+    }
+}
+
+TEST(UpdatePromptBoxes, InformShowsTheMessageWithOk)
+{
+    MessageBoxPrompts prompts(nullptr);
+    SeenBox seen;
+    answerNextBox(seen, QMessageBox::Ok);
+    prompts.inform(QStringLiteral("网络连接出现问题！！！"));
+    EXPECT_EQ(seen.title, QStringLiteral("版本更新"));
+    EXPECT_EQ(seen.text, QStringLiteral("网络连接出现问题！！！"));
+    EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
