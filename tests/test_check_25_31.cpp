@@ -384,8 +384,9 @@ TEST(ParameterSheetRecords, DataTypeMustFitThe路号ByteCount)
         RecordingSink sink;
         EXPECT_EQ(checkLines(sink, F25, {SheetSpec{{at("TM01", c.luhao, c.dataType)}}}), expected)
             << c.luhao.toStdString() << " " << c.dataType.toStdString();
-        if (!c.fits)
+        if (!c.fits) {
             EXPECT_EQ(sink.placedLines()[0].place.column, int(test::ColDataType));
+        }
     }
 }
 

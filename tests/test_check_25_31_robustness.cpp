@@ -131,9 +131,11 @@ Outcome runChecks(const Workbook &wb, const QString &form, const Scope &scope)
         out.failed = true;
     }
     out.lines = sink.lines();
-    for (const test::PlacedLine &l : sink.placedLines())
-        if (l.text != QStringLiteral("该单没有子代号超过2个的参数"))
+    for (const test::PlacedLine &l : sink.placedLines()) {
+        if (l.text != QStringLiteral("该单没有子代号超过2个的参数")) {
             EXPECT_TRUE(l.place.hasSheet()) << l.text.left(200).toStdString();
+        }
+    }
     return out;
 }
 

@@ -44,10 +44,6 @@ void finding(ReportSink &sink, const QString &text, CellRef cell)
 {
     sink.line(html_lt_gt(text), cell);
 }
-void finding(ReportSink &sink, const QString &text, const Place &place)
-{
-    sink.line(html_lt_gt(text), place);
-}
 const QString kMultivalued = QStringLiteral("Multivalued=");
 
 bool isEmptyText(const QString &text)

@@ -29,10 +29,6 @@ void finding(ReportSink &sink, const QString &text)
 {
     sink.line(html_lt_gt(text));
 }
-void finding(ReportSink &sink, const QString &text, CellRef cell)
-{
-    sink.line(html_lt_gt(text), cell);
-}
 void finding(ReportSink &sink, const QString &text, const Place &place)
 {
     sink.line(html_lt_gt(text), place);
