@@ -1,6 +1,8 @@
 #include "run.h"
 
 #include "checks/check_25_31_formula.h"
+#include "checks/check_27_134.h"
+#include "checks/check_27_2.h"
 #include "format.h"
 #include "workbook.h"
 
@@ -35,7 +37,7 @@ FormChecks parameterForms() // 25 and 31
 FormChecks commandForms134() // 27.1, 27.3, 27.4
 {
     return {"check_27_134",
-            {},
+            check_27_134::check,
             {
                 {"check_27_event_serial", &Scope::event_serial, {}},
                 {"check_27_sequence_count", nullptr, {}},
@@ -45,7 +47,7 @@ FormChecks commandForms134() // 27.1, 27.3, 27.4
 FormChecks eventForm() // 27.2
 {
     return {"check_27_2",
-            {},
+            check_27_2::check,
             {
                 {"check_27_2_func_iden", &Scope::func_iden, {}},
                 {"check_27_2_caption", &Scope::caption, {}},
