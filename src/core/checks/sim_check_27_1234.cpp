@@ -75,25 +75,23 @@ void reportDifferingLengths(ReportSink &sink, const Forms &forms)
     }
 }
 
-} // namespace
-
-void check(ReportSink &sink, const QStringList &paths)
+// Reports and returns true unless `wb` holds form `form`.
+bool refused(ReportSink &sink, const Workbook &wb, Form form)
 {
-    if (paths.size() != kForms)
-        throw Failure(QStringLiteral("同时检查27.1单、27.2单、27.3单和27.4单需要四个工作簿"));
-    Forms forms;
-    for (int f = 0; f < kForms; ++f) {
-        forms.workbooks[f] = loadWorkbook(paths[f]);
-        if (forms.workbooks[f].formNumber() != kFormNames[f]) {
-            sink.line(QStringLiteral("请确认'%1'是否是%2单导出的excel文件").arg(html_lt_gt(paths[f]), kFormNames[f]),
-                      ts_27::wholeWorkbook(paths[f]));
-            return;
-        }
-    }
+    if (wb.formNumber() == kFormNames[form])
+        return false;
+    sink.line(QStringLiteral("请确认'%1'是否是%2单导出的excel文件").arg(html_lt_gt(wb.path), kFormNames[form]),
+              ts_27::wholeWorkbook(wb.path));
+    return true;
+}
+
+void compare(ReportSink &sink, Forms &forms)
+{
+    const QString &path27_1 = forms.workbooks[F1].path;
     const auto sheets = [&](Form f) { return QString::number(forms.workbooks[f].sheets.size()); };
     sink.line(QStringLiteral("正在同时处理27.1单(共有%1个表单)、27.2单(共有%2个表单)、27.3单(共有%3个表单)和27.4单(共有%4个表单)")
                   .arg(sheets(F1), sheets(F2), sheets(F3), sheets(F4)),
-              ts_27::wholeWorkbook(paths[F1]));
+              ts_27::wholeWorkbook(path27_1));
     for (int f = 0; f < kForms; ++f) {
         std::optional<CodeMapping> mapping = ts_27::get_codename_data_len(sink, forms.workbooks[f]);
         if (!mapping)
@@ -102,7 +100,39 @@ void check(ReportSink &sink, const QStringList &paths)
     }
     reportMissingCodes(sink, forms);
     reportDifferingLengths(sink, forms);
-    sink.line(QStringLiteral("同时检查27.1单、27.2单、27.3单和27.4单完成！"), ts_27::wholeWorkbook(paths[F1]));
+    sink.line(QStringLiteral("同时检查27.1单、27.2单、27.3单和27.4单完成！"), ts_27::wholeWorkbook(path27_1));
+}
+
+void requireFourForms(std::size_t count)
+{
+    if (count != kForms)
+        throw Failure(QStringLiteral("同时检查27.1单、27.2单、27.3单和27.4单需要四个工作簿"));
+}
+
+} // namespace
+
+void check(ReportSink &sink, const QStringList &paths)
+{
+    requireFourForms(std::size_t(paths.size()));
+    Forms forms;
+    for (int f = 0; f < kForms; ++f) {
+        forms.workbooks[f] = loadWorkbook(paths[f]);
+        if (refused(sink, forms.workbooks[f], Form(f)))
+            return;
+    }
+    compare(sink, forms);
+}
+
+void checkWorkbooks(ReportSink &sink, const std::vector<Workbook> &workbooks)
+{
+    requireFourForms(workbooks.size());
+    Forms forms;
+    for (int f = 0; f < kForms; ++f) {
+        forms.workbooks[f] = workbooks[std::size_t(f)];
+        if (refused(sink, forms.workbooks[f], Form(f)))
+            return;
+    }
+    compare(sink, forms);
 }
 
 } // namespace tabrix::sim_check_27_1234

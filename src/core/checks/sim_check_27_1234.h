@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace tabrix {
 struct Workbook;
@@ -14,5 +15,7 @@ namespace tabrix::sim_check_27_1234 {
 
 // `paths` holds the 27.1, 27.2, 27.3 and 27.4 workbooks in that order.
 void check(ReportSink &sink, const QStringList &paths);
+// The same on the four workbooks already read, in the same order.
+void checkWorkbooks(ReportSink &sink, const std::vector<Workbook> &workbooks);
 
 } // namespace tabrix::sim_check_27_1234
