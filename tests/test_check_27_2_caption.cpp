@@ -1,9 +1,11 @@
 #include "checks/check_27_2_caption.h"
 
 #include "errors.h"
+#include "run.h"
 #include "test_support.h"
 #include "test_ts_27_workbooks.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace tabrix;
@@ -130,4 +132,53 @@ TEST(CaptionWorkbook, LinesPointAtTheDescriptionCell)
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].place.cellName(), QStringLiteral("E12"));
+}
+
+// The fixture's form-27.2 workbook: descriptions "开机功能标识" and "0FH：全部"
+// (6 characters each) and "/" on the first sheet, "/" on the second.
+namespace {
+
+const QString kFixture = test::fixturePath(QStringLiteral("cmd27/form27_2.xls"));
+
+QStringList captionLines(const QStringList &lines)
+{
+    return lines.filter(QStringLiteral("的说明"));
+}
+
+QString fixtureLine(const QString &param, int max)
+{
+    return QStringLiteral("注入代号'0423-A1-C1-01'的事件'开机'的参数'%1'的说明字节数超过'%2'").arg(param).arg(max);
+}
+
+} // namespace
+
+TEST(CaptionRouting, TheWorkbookDispatcherPassesTheMaximumAndTheSwitch)
+{
+    const struct {
+        bool on;
+        int max;
+        QStringList expected;
+    } cases[] = {
+        {true, 1000, {}},
+        {true, 7, {}},
+        {true, 6, {fixtureLine("功能标识", 6), fixtureLine("开机对象", 6)}},
+        {false, 6, {}},
+    };
+    for (const auto &c : cases) {
+        Scope scope;
+        scope.caption = c.on;
+        scope.max_cap_len = c.max;
+        RecordingSink sink;
+        just_do_it(sink, kFixture, scope);
+        EXPECT_EQ(captionLines(sink.lines()), c.expected) << c.on << " " << c.max;
+    }
+}
+
+TEST(CaptionRouting, TheCommandLineMaximumReachesTheCheck)
+{
+    QProcess p;
+    p.start(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), {"--raw", "--max-cap-len", "6", kFixture});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    EXPECT_EQ(captionLines(lines), (QStringList{fixtureLine("功能标识", 6), fixtureLine("开机对象", 6)}));
 }
