@@ -199,3 +199,14 @@ TEST(CommandHeader, FindingsPointAtTheirHeaderCells)
     EXPECT_EQ(placed[2].place.cellName(), "Y9");  // payload subsystem identifier without H
     EXPECT_EQ(placed[2].place.sheetIndex, 0);
 }
+
+TEST(CommandHeader, CharacterLinesOfAHugeFieldAreBounded)
+{
+    // Each line quotes the whole field: a damaged cell must not write lines
+    // without end. The first hundred characters are listed, then a count.
+    const QString domain = QString(150, QLatin1Char('x')) + "H";
+    const QStringList lines = checkSheet(header("0423", domain));
+    ASSERT_EQ(lines.size(), 101);
+    EXPECT_EQ(lines[99], QStringLiteral("注入代号'0423'的标识域'%1'包含有字符'x'取值超过0~F").arg(domain));
+    EXPECT_EQ(lines[100], "注入代号'0423'的标识域还有50个字符取值超过0~F，不再逐一列出");
+}

@@ -205,3 +205,12 @@ TEST(EventTable, FindingsPointAtTheirCells)
     EXPECT_EQ(placed[2].place.cellName(), "B12"); // the carried name's space, where it stands
     EXPECT_EQ(placed[3].place.cellName(), "H13"); // upper limit of a fixed value
 }
+
+TEST(EventTable, CharacterLinesOfAHugeByteCountAreBounded)
+{
+    const QString bytes = QString(130, QLatin1Char('x'));
+    const QStringList lines = checkSheet(events({{"1", "开机", "P", bytes, "其它"}}));
+    ASSERT_EQ(lines.size(), 101);
+    EXPECT_EQ(lines[0], QStringLiteral("事件'开机'的参数'P'的字节数'%1'的字符'x'取值超过0~9").arg(bytes));
+    EXPECT_EQ(lines[100], "事件'开机'的参数'P'的字节数还有30个字符取值超过0~9，不再逐一列出");
+}

@@ -5,6 +5,7 @@
 #include "format.h"
 #include "workbook.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tabrix::check_27_134 {
@@ -109,6 +110,11 @@ void cleanHeader(ReportSink &sink, const HeaderRules &rules, Header &header)
     }
 }
 
+// Each character line quotes the whole field, so a damaged cell of many
+// thousand characters would write lines without end: past this many lines
+// per field one line tells how many characters were left unlisted.
+constexpr int kMaxCharacterLines = 100;
+
 // Every character before the last that is not an upper-case hexadecimal
 // digit, one line each.
 void checkIdentifierCharacters(ReportSink &sink, Header &header)
@@ -116,9 +122,15 @@ void checkIdentifierCharacters(ReportSink &sink, Header &header)
     const std::array<Field, 3> identifiers{
         Field{kDomain, header.domain}, Field{kDataType, header.dtype}, Field{kSubsystem, header.psub}};
     for (const Field &f : identifiers) {
-        for (const QString &c : hex_text::nonHexCharacters(withoutLastCharacter(f.text)))
+        const QStringList offending = hex_text::nonHexCharacters(withoutLastCharacter(f.text));
+        const int listed = std::min(int(offending.size()), kMaxCharacterLines);
+        for (int i = 0; i < listed; ++i)
             sink.line(QStringLiteral("注入代号'%1'的%2'%3'包含有字符'%4'取值超过0~F")
-                          .arg(header.code, f.spec.label(), f.text, c),
+                          .arg(header.code, f.spec.label(), f.text, offending[i]),
+                      f.spec.cell());
+        if (offending.size() > listed)
+            sink.line(QStringLiteral("注入代号'%1'的%2还有%3个字符取值超过0~F，不再逐一列出")
+                          .arg(header.code, f.spec.label(), QString::number(offending.size() - listed)),
                       f.spec.cell());
     }
 }

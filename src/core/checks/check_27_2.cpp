@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kTableBeginRow = 9;
 
+// Bound on the character lines of one byte count: a damaged cell of many
+// thousand characters would otherwise write lines without end.
+constexpr int kMaxCharacterLines = 100;
+
 const QString kSerial = QStringLiteral("序号");
 const QString kEventName = QStringLiteral("事件名称");
 const QString kParamName = QStringLiteral("功能标识/参数名");
@@ -93,9 +97,7 @@ public:
         dropSpaces(t_.event, [&] { return eventPart() + QStringLiteral("中包含有空格"); });
         dropSpaces(t_.param, [&] { return paramPart() + QStringLiteral("中包含有空格"); });
         dropSpaces(t_.bytes, [&] { return bytesPart() + QStringLiteral("中包含有空格"); });
-        for (const QString &c : hex_text::characters(t_.bytes.text))
-            if (!isByteCountCharacter(c))
-                sink_.line(bytesPart() + QStringLiteral("的字符'%1'取值超过0~9").arg(c), t_.bytes.cell);
+        reportByteCountCharacters();
         dropReturns(t_.value, [&] { return valuePart() + QStringLiteral("中包含有换行符"); });
         dropReturns(t_.lower, [&] {
             return limitPart(QStringLiteral("下限"), t_.lower)
@@ -115,6 +117,27 @@ public:
     }
 
 private:
+    // Every character of the byte count outside "-" and 0-9, one line each,
+    // up to a bound (each line quotes the whole byte count).
+    void reportByteCountCharacters()
+    {
+        int unlisted = 0;
+        int listed = 0;
+        for (const QString &c : hex_text::characters(t_.bytes.text)) {
+            if (isByteCountCharacter(c))
+                continue;
+            if (listed == kMaxCharacterLines) {
+                ++unlisted;
+                continue;
+            }
+            ++listed;
+            sink_.line(bytesPart() + QStringLiteral("的字符'%1'取值超过0~9").arg(c), t_.bytes.cell);
+        }
+        if (unlisted > 0)
+            sink_.line(paramPart() + QStringLiteral("的字节数还有%1个字符取值超过0~9，不再逐一列出").arg(unlisted),
+                       t_.bytes.cell);
+    }
+
     // A carriage-return line quotes the text after the removal.
     template <typename Line>
     void dropReturns(SourcedText &field, Line line)
