@@ -240,3 +240,37 @@ TEST(CommandCodesAcrossForms, AFolderRunChecksEventBytesThenCodesAfterForm27_4)
     EXPECT_EQ(lines.mid(begin + 1, expected.size()), expected);
     EXPECT_EQ(lines.value(begin + 1 + int(expected.size())), QStringLiteral("~~").repeated(50));
 }
+
+TEST(SampleFolder, CommandFindingsAreTheDeliberateOnes)
+{
+    RecordingSink sink;
+    inspect(sink, test::sourcePath("samples/ids"), Scope{});
+    const QStringList lines = sink.lines();
+    // The lines of one folder step: from after its separator to the next one.
+    const auto step = [&](const QString &firstLine) {
+        const int begin = int(lines.indexOf(firstLine));
+        const int end = int(lines.indexOf(QStringLiteral("=~").repeated(50), begin));
+        return begin < 0 || end < 0 ? QStringList{} : lines.mid(begin, end - begin);
+    };
+    const QString c3 = QStringLiteral("0423-A1-C1-03");
+    const QStringList form27_2 = {
+        "<font color=#fba9d5 size=5>正在处理27.2单，共有5个表单</font>",
+        "注入代号'0423-A1-C1-03'的功能标识取值'0004H'字节数'2'与第一个合法的功能标识取值'03H'的字节数'1'不同",
+        "<font color=#03F0D4 size=5>检查27.2单完成！</font>",
+    };
+    EXPECT_EQ(step(form27_2.first()), form27_2);
+    const QStringList joint = {
+        "注入代号'0423-A1-C1-04'的序号为'3'事件字节数和'13'超过指令数据长度'12'",
+        kStart.arg(5).arg(5).arg(5).arg(5),
+        "在27.3单出现但在27.4单未出现的注入代号:{'0432-A1-C1-02'}",
+        differs("27.1", "27.4", c3, "0CH", "CH"),
+        differs("27.2", "27.4", c3, "0CH", "CH"),
+        differs("27.3", "27.4", c3, "0CH", "CH"),
+        kDone,
+    };
+    EXPECT_EQ(step(joint.first()), joint);
+    for (const QString form : {"27.1", "27.4"}) {
+        const QString start = QStringLiteral("<font color=#fba9d5 size=5>正在处理%1单，共有5个表单</font>").arg(form);
+        EXPECT_EQ(step(start).size(), 2) << form.toStdString(); // start and end line only
+    }
+}

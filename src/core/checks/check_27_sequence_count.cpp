@@ -33,7 +33,7 @@ QString fieldPrefix(const QString &code, const Field &field, const QString &valu
 // end within it).
 bool countWellFormed(ReportSink &sink, const QString &prefix, const QString &count, CellRef at)
 {
-    ts_27::requireNotEmptyAfterCleaning(count, prefix.chopped(1));
+    ts_27::requireNotEmptyAfterCleaning(count, prefix);
     if (!hex_text::endsWithH(count)) {
         sink.line(prefix + QStringLiteral("不是以'H'结尾"), at);
         return false;
