@@ -1,6 +1,7 @@
 #include "checks/check_27_134.h"
 
 #include "errors.h"
+#include "run.h"
 #include "test_check_27_2_sheets.h"
 #include "test_support.h"
 
@@ -209,4 +210,27 @@ TEST(CommandHeader, CharacterLinesOfAHugeFieldAreBounded)
     ASSERT_EQ(lines.size(), 101);
     EXPECT_EQ(lines[99], QStringLiteral("注入代号'0423'的标识域'%1'包含有字符'x'取值超过0~F").arg(domain));
     EXPECT_EQ(lines[100], "注入代号'0423'的标识域还有50个字符取值超过0~F，不再逐一列出");
+}
+
+TEST(CommandSheetChecks, SampleFolderGivesOnlyTheDeliberateMistake)
+{
+    const struct {
+        const char *file;
+        const char *form;
+        QStringList expected;
+    } cases[] = {
+        {"27.1单_XX载荷指令格式.xls", "27.1", {}},
+        {"27.2单_XX载荷指令事件.xls", "27.2", {}},
+        {"27.3单_XX载荷指令执行判据.xls", "27.3", {"注入代号'0432-A1-C1-02'与标识域'0C23H'的后11比特位不匹配"}},
+        {"27.4单_XX载荷指令发送约束.xls", "27.4", {}},
+    };
+    for (const auto &c : cases) {
+        const Workbook wb = loadWorkbook(test::sourcePath(QStringLiteral("samples/ids/") + QString::fromUtf8(c.file)));
+        ASSERT_EQ(wb.formNumber(), QString(c.form));
+        const SheetCheck &check = Routing::standard().forms.at(c.form).perSheet;
+        RecordingSink sink;
+        for (int i = 0; i < int(wb.sheets.size()); ++i)
+            check(sink, wb, i, wb.sheetNames(), Scope{}, c.form);
+        EXPECT_EQ(sink.lines(), c.expected) << c.form;
+    }
 }
