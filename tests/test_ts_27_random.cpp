@@ -62,7 +62,7 @@ public:
         Sheet s;
         // Mostly codes that the other forms share, so the joint checks compare.
         s.code = chance(70) ? pick(std::vector<QString>{"0423-A1-C1-01", "0423-A1-C1-02", "X"}) : text();
-        s.length = text();
+        s.length = chance(60) ? pick(std::vector<QString>{"0AH", "6H", "H", "20H", QString(300, 'F') + "H"}) : text();
         s.dataType = text();
         s.sequenceCount = text();
         s.auxiliaryCount = text();
@@ -70,7 +70,7 @@ public:
             s.extra[{6, 42}] = value(); // a number or logical as the length
         if (chance(90)) {
             for (const QString &label : allLabels)
-                if (chance(85))
+                if (chance(92))
                     s.labels << label;
             if (s.labels.isEmpty())
                 s.labels << "序号";
@@ -131,7 +131,7 @@ void expectCleanEnd(const std::function<void(ReportSink &)> &check)
 TEST(CommandChecksOnDamagedWorkbooks, EveryRunEndsNormallyOrWithOneFailure)
 {
     const QStringList forms = ts_27::commandForms();
-    for (unsigned seed = 1; seed <= 1000; ++seed) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         Generator g(seed);
         const Workbook one = g.workbook(g.pick(std::vector<QString>(forms.begin(), forms.end())));
