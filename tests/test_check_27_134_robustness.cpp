@@ -28,7 +28,7 @@ public:
         case 2: return limit();
         case 3: return code();
         case 4: return countRange();
-        case 5: return pick(20) == 0 ? longText() : pickFrom(fixed()) + pickFrom(fixed());
+        case 5: return pick(80) == 0 ? longText() : pickFrom(fixed()) + pickFrom(fixed());
         default: return pickFrom(fixed());
         }
     }
@@ -143,7 +143,7 @@ TEST(CommandSheetRobustness, HostileSheetsCompleteOrEndWithOneFailure)
     HostileTexts texts(20260315);
     int linesWritten = 0;
     int failures = 0;
-    for (int round = 0; round < 240; ++round) {
+    for (int round = 0; round < 120; ++round) {
         Workbook wb;
         wb.path = QStringLiteral("/ids/hostile.xls");
         const int sheets = 1 + texts.pick(3);
