@@ -3,6 +3,14 @@
 #include "checks/check_25_31.h"
 #include "checks/check_25_31_bit.h"
 #include "checks/check_25_31_formula.h"
+#include "checks/check_27_134.h"
+#include "checks/check_27_2.h"
+#include "checks/check_27_2_caption.h"
+#include "checks/check_27_2_func_iden.h"
+#include "checks/check_27_event_serial.h"
+#include "checks/check_27_sequence_count.h"
+#include "checks/sim_check_27_12_byte.h"
+#include "checks/sim_check_27_1234.h"
 #include "format.h"
 #include "workbook.h"
 
@@ -35,6 +43,19 @@ WorkbookCheck formulaCheck()
     };
 }
 
+// A workbook-wide check that takes the path alone.
+WorkbookCheck pathCheck(void (*check)(ReportSink &, const QString &))
+{
+    return [check](ReportSink &sink, const QString &path, const Scope &) { check(sink, path); };
+}
+
+WorkbookCheck captionCheck()
+{
+    return [](ReportSink &sink, const QString &path, const Scope &scope) {
+        check_27_2_caption::check(sink, path, scope.max_cap_len);
+    };
+}
+
 // ---------------------------------------------------------------------------
 
 FormChecks parameterForms() // 25 and 31
@@ -50,22 +71,22 @@ FormChecks parameterForms() // 25 and 31
 FormChecks commandForms134() // 27.1, 27.3, 27.4
 {
     return {"check_27_134",
-            {},
+            check_27_134::check,
             {
-                {"check_27_event_serial", &Scope::event_serial, {}},
-                {"check_27_sequence_count", nullptr, {}},
+                {"check_27_event_serial", &Scope::event_serial, pathCheck(check_27_event_serial::check)},
+                {"check_27_sequence_count", nullptr, pathCheck(check_27_sequence_count::check)},
             }};
 }
 
 FormChecks eventForm() // 27.2
 {
     return {"check_27_2",
-            {},
+            check_27_2::check,
             {
-                {"check_27_2_func_iden", &Scope::func_iden, {}},
-                {"check_27_2_caption", &Scope::caption, {}},
-                {"check_27_event_serial", &Scope::event_serial, {}},
-                {"check_27_sequence_count", nullptr, {}},
+                {"check_27_2_func_iden", &Scope::func_iden, pathCheck(check_27_2_func_iden::check)},
+                {"check_27_2_caption", &Scope::caption, captionCheck()},
+                {"check_27_event_serial", &Scope::event_serial, pathCheck(check_27_event_serial::check)},
+                {"check_27_sequence_count", nullptr, pathCheck(check_27_sequence_count::check)},
             }};
 }
 
@@ -85,8 +106,11 @@ std::vector<FolderStep> folderSteps()
         {{"27.4"}, {}},
         {commandForms,
          {
-             {"sim_check_27_12_byte", {"27.1", "27.2"}, {}},
-             {"sim_check_27_1234", commandForms, {}},
+             {"sim_check_27_12_byte", {"27.1", "27.2"},
+              [](ReportSink &sink, const QStringList &paths) {
+                  sim_check_27_12_byte::check(sink, paths[0], paths[1]);
+              }},
+             {"sim_check_27_1234", commandForms, sim_check_27_1234::check},
          }},
         {{"30"}, {}},
         {{"31"}, {}},
