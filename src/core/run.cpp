@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "check_run.h"
 #include "checks/check_25_31_formula.h"
 #include "format.h"
 #include "workbook.h"
@@ -116,6 +117,7 @@ void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const
         return;
     }
 
+    stop_point();
     const Workbook wb = loadWorkbook(path);
     const int count = int(wb.sheets.size());
     const std::optional<QString> form = wb.formNumber();
@@ -137,14 +139,17 @@ void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const
         if (checks.perSheet) {
             const QStringList names = wb.sheetNames();
             for (int i = 0; i < count; ++i) {
+                stop_point();
                 const PlaceScope atSheet(sink, i, names[i]);
                 checks.perSheet(sink, wb, i, names, scope, *form);
             }
         }
         for (const WorkbookWideCheck &c : checks.workbookWide) {
             const bool switchedOn = c.gate == nullptr || scope.*c.gate;
-            if (c.run && switchedOn)
+            if (c.run && switchedOn) {
+                stop_point();
                 c.run(sink, path, scope);
+            }
         }
     }
 
