@@ -84,7 +84,9 @@ QUrl localTarget(const QUrl &url)
         return QUrl::fromLocalFile(url.toLocalFile());
     if (url.scheme().size() > 1)
         return url;
-    return QUrl::fromLocalFile(url.toString());
+    if (url.scheme().size() == 1) // the address lost the drive letter's case
+        return QUrl::fromLocalFile(url.scheme().toUpper() + QLatin1Char(':') + url.path());
+    return QUrl::fromLocalFile(url.path());
 }
 
 } // namespace

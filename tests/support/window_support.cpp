@@ -76,6 +76,13 @@ QStringList TestWindow::paneLines() const
 // Window tests need the application object before any widget exists.
 int main(int argc, char **argv)
 {
+    // Tests run in empty working folders, where the pane's background
+    // picture is missing; Qt says so on every repaint.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (!message.startsWith(QLatin1String("Could not create pixmap")))
+            previous(type, context, message);
+    });
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
