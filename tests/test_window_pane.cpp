@@ -110,9 +110,10 @@ TEST(ReportPane, ThePlaceOfALineIsItsToolTipAndNotPartOfTheText)
     pane.appendNow("\n", place);
     EXPECT_EQ(shown(pane), "banner\n\nfinding\n\n");
 
-    const QTextBlock findingBlock = pane.document()->findBlockByNumber(2);
-    ASSERT_EQ(findingBlock.text(), "finding");
-    EXPECT_EQ(pane.placeOfBlock(2), place);
+    // One block per report line.
+    const QTextBlock findingBlock = pane.document()->findBlockByNumber(1);
+    ASSERT_TRUE(findingBlock.text().startsWith("finding"));
+    EXPECT_EQ(pane.placeOfBlock(1), place);
     EXPECT_TRUE(pane.placeOfBlock(0).isEmpty());
 
     // Hovering the finding shows the place.

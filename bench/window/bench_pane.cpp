@@ -24,6 +24,7 @@ int main(int argc, char *argv[])
 
     ReportPane pane;
     pane.resize(841, 595);
+    pane.setLineWrapMode(QTextEdit::NoWrap);
     pane.show();
 
     QElapsedTimer clock;
@@ -40,8 +41,9 @@ int main(int argc, char *argv[])
         lastTick = now;
         if (firstShownMs < 0 && pane.document()->blockCount() > 1)
             firstShownMs = now;
-        // Every line is two writes, and every write a block.
-        if (writerDoneMs >= 0 && pane.document()->blockCount() > 2 * lines) {
+        // Every report line is one block of the pane, and one empty block
+        // waits at the end.
+        if (writerDoneMs >= 0 && pane.document()->blockCount() > lines) {
             allShownMs = now;
             app.quit();
         }

@@ -19,6 +19,21 @@ public:
     Place place;
 };
 
+// Text that reads the same as rich text and as plain text: no markup, no
+// entity, no white space that rich text would collapse.
+bool isPlainText(const QString &text)
+{
+    QChar before = QLatin1Char(' ');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('&'))
+            return false;
+        if (c.isSpace() && (c != QLatin1Char(' ') || before == QLatin1Char(' ')))
+            return false;
+        before = c;
+    }
+    return before != QLatin1Char(' ');
+}
+
 } // namespace
 
 bool showsNoText(const QString &text)
@@ -69,6 +84,9 @@ void WriteQueue::discard()
 
 ReportPane::ReportPane(QWidget *parent) : QTextBrowser(parent)
 {
+    // A read-only pane has nothing to undo; keeping undo steps would cost
+    // time and memory on every write.
+    document()->setUndoRedoEnabled(false);
     drainTimer_.setSingleShot(true);
     connect(&drainTimer_, &QTimer::timeout, this, &ReportPane::drain);
     drainTimer_.start(kDrainIntervalMs);
@@ -119,14 +137,21 @@ void ReportPane::appendBatch(std::deque<PendingWrite> &writes, bool withinBudget
 
 void ReportPane::appendWrite(QTextCursor &cursor, const QString &text, const Place &place)
 {
-    // The write's text as rich text; white space alone shows nothing.
-    if (!showsNoText(text))
-        cursor.insertHtml(text);
-    if (!place.isEmpty())
+    // Every write shows its text as rich text, then a line break. A report
+    // line (its text, then a line end that shows nothing) is kept as one
+    // block: the text ends in a line separator and the line end's break
+    // closes the block. Fewer blocks make a long report quicker to lay out.
+    if (showsNoText(text)) {
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        return;
+    }
+    if (cursor.block().length() == 1 && !place.isEmpty()) // the block is still empty
         cursor.block().setUserData(new PlaceData(place));
-    // The line break that follows every write: the next write gets a block
-    // of its own, with plain formats.
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    if (isPlainText(text))
+        cursor.insertText(text, QTextCharFormat());
+    else
+        cursor.insertHtml(text);
+    cursor.insertText(QString(QChar::LineSeparator), QTextCharFormat());
 }
 
 void ReportPane::appendNow(const QString &text, const Place &place)
@@ -142,6 +167,7 @@ void ReportPane::clearPane()
     queue_->discard();
     backlog_.clear();
     clear();
+    document()->setUndoRedoEnabled(false);
 }
 
 quint64 ReportPane::beginRun()
@@ -149,6 +175,7 @@ quint64 ReportPane::beginRun()
     const quint64 generation = queue_->newGeneration();
     backlog_.clear();
     clear();
+    document()->setUndoRedoEnabled(false);
     return generation;
 }
 

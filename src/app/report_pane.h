@@ -3,8 +3,8 @@
 //
 // Writes from other threads are queued and appended by the window's thread
 // in batches (one document edit per batch), so a fast check run neither
-// floods the event queue nor waits for the pane. Each write becomes one
-// block of the pane's document, which keeps the place of its line for the
+// floods the event queue nor waits for the pane. Each report line becomes
+// one block of the pane's document, which keeps the line's place for the
 // tool tip; the pane's plain text is not changed by places.
 //
 // Every write carries the generation of the check run that made it. When a
@@ -69,11 +69,11 @@ public:
 
     // The place of the line shown at a point of the viewport; empty if none.
     Place placeAt(const QPoint &viewportPos) const;
-    // The place of the write shown in block `blockNumber`.
+    // The place of the line shown in block `blockNumber`.
     Place placeOfBlock(int blockNumber) const;
 
     // How long one drain may append before it lets the window breathe.
-    static constexpr int kDrainBudgetMs = 40;
+    static constexpr int kDrainBudgetMs = 20;
     static constexpr int kDrainIntervalMs = 50;
 
 protected:
