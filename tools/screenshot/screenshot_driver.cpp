@@ -5,6 +5,7 @@
 // usage: tabrix-screenshot-driver FOLDER READY_FILE
 #include "main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
