@@ -487,4 +487,23 @@ TEST(MainWindow, ClearEmptiesThePaneAndTheToolBarFollowsItsSwitch)
     w.dialogs->fontAnswer = QFont("DejaVu Sans", 17);
     w->action("action_set_font")->trigger();
     EXPECT_EQ(w->pane()->font().pointSize(), 17);
+
+    // A colour goes to the selected text only; a cancelled dialog changes nothing.
+    w->pane()->appendNow("abc", Place{});
+    QTextCursor selection(w->pane()->document());
+    selection.setPosition(1);
+    selection.setPosition(2, QTextCursor::KeepAnchor);
+    w->pane()->setTextCursor(selection);
+    w.dialogs->colorAnswer = QColor(Qt::red);
+    w->action("action_set_color")->trigger();
+    w.dialogs->colorAnswer = QColor();
+    w->action("action_set_color")->trigger();
+    const auto colourAt = [&](int position) {
+        QTextCursor c(w->pane()->document());
+        c.setPosition(position);
+        return c.charFormat().foreground().color();
+    };
+    EXPECT_EQ(colourAt(2), QColor(Qt::red)) << "the selected character";
+    EXPECT_NE(colourAt(1), QColor(Qt::red)) << "the one before it";
+    EXPECT_EQ(w.paneText(), "abc\n");
 }
