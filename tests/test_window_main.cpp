@@ -507,3 +507,29 @@ TEST(MainWindow, ClearEmptiesThePaneAndTheToolBarFollowsItsSwitch)
     EXPECT_NE(colourAt(1), QColor(Qt::red)) << "the one before it";
     EXPECT_EQ(w.paneText(), "abc\n");
 }
+
+TEST(MainWindow, WorkOfTheWindowThreadKeepsConflictingCommandsOff)
+{
+    const test::WorkingFolder folder;
+    test::TestWindow w;
+    folder.write("codes.dat", QByteArray(100, 'x'));
+    w.dialogs->openFile = folder.path() + "/codes.dat";
+    const char *const conflicting[] = {"action_check", "action_clear", "action_open_dir", "action_save_result",
+                                       "actionmazhi", "action_exit", "action_export_ccsds_payload",
+                                       "action_upgrade"};
+    // The viewer's writes let the window handle its events now and then;
+    // what runs at that moment sees the commands disabled.
+    std::vector<bool> enabledInside;
+    QTest::qWait(80);
+    QTimer::singleShot(0, [&] {
+        for (const char *name : conflicting)
+            enabledInside.push_back(w->action(name)->isEnabled());
+    });
+    w->action("actionmazhi")->trigger();
+    ASSERT_EQ(enabledInside.size(), std::size(conflicting)) << "the window handled no events during the work";
+    for (size_t i = 0; i < enabledInside.size(); ++i)
+        EXPECT_FALSE(enabledInside[i]) << conflicting[i];
+    for (const char *name : conflicting)
+        EXPECT_TRUE(w->action(name)->isEnabled()) << name << " is back afterwards";
+    EXPECT_TRUE(w->action("action_info")->isEnabled());
+}
