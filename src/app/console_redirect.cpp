@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#ifdef Q_OS_UNIX
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 namespace tabrix::app {
 
@@ -25,6 +27,8 @@ void messageToStderr(QtMsgType type, const QMessageLogContext &context, const QS
 constexpr int kPartialLineWaitMs = 100;
 
 } // namespace
+
+#ifdef Q_OS_UNIX
 
 ConsoleRedirect::ConsoleRedirect(std::shared_ptr<WriteQueue> queue) : queue_(std::move(queue))
 {
@@ -98,5 +102,13 @@ void ConsoleRedirect::readLoop()
     if (!partial.isEmpty())
         post(partial, false);
 }
+
+#else // the streams stay where they are on systems without POSIX pipes
+
+ConsoleRedirect::ConsoleRedirect(std::shared_ptr<WriteQueue> queue) : queue_(std::move(queue)) {}
+ConsoleRedirect::~ConsoleRedirect() = default;
+void ConsoleRedirect::readLoop() {}
+
+#endif
 
 } // namespace tabrix::app
