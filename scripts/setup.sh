@@ -12,6 +12,7 @@ packages=(
   python3-xlwt python3-xlrd python3-pandas
   python3-openpyxl
   openssl
+  xvfb imagemagick fonts-wqy-microhei
 )
 
 missing=()

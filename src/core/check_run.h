@@ -8,16 +8,31 @@
 #include "scope.h"
 
 #include <QString>
+#include <atomic>
 
 namespace tabrix {
 
 enum class CheckRunEnd {
     Completed, // the dispatcher returned (closing line, end line or refusal)
     Failed,    // a failure ended the run; its description was the last line
+    Stopped,   // a stop was requested; the run ended quietly at a stop point
 };
 
 CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
                       const Routing &routing = Routing::standard());
+// The same run, asked to stop early when `stop` becomes true: it ends at the
+// dispatcher's next stop point (before a sheet or a workbook-wide check),
+// without a further line.
+CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
+                      const std::atomic<bool> &stop, const Routing &routing = Routing::standard());
+
+// Thrown at a stop point of a run whose stop was requested. Deliberately not
+// a std::exception, so that no handler for failures takes it.
+struct RunStopped {};
+
+// A stop point of the dispatchers: throws RunStopped when the check run on
+// this thread was asked to stop; does nothing outside such a run.
+void stop_point();
 
 // A failure description made fit for one report line: every line break
 // becomes a space, so the line stays one physical line.

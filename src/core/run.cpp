@@ -2,6 +2,7 @@
 
 #include "checks/check_25_31.h"
 #include "checks/check_25_31_bit.h"
+#include "check_run.h"
 #include "checks/check_25_31_formula.h"
 #include "checks/check_27_134.h"
 #include "checks/check_27_2.h"
@@ -155,6 +156,7 @@ void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const
         return;
     }
 
+    stop_point();
     const Workbook wb = loadWorkbook(path);
     const int count = int(wb.sheets.size());
     const std::optional<QString> form = wb.formNumber();
@@ -176,14 +178,17 @@ void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const
         if (checks.perSheet) {
             const QStringList names = wb.sheetNames();
             for (int i = 0; i < count; ++i) {
+                stop_point();
                 const PlaceScope atSheet(sink, i, names[i]);
                 checks.perSheet(sink, wb, i, names, scope, *form);
             }
         }
         for (const WorkbookWideCheck &c : checks.workbookWide) {
             const bool switchedOn = c.gate == nullptr || scope.*c.gate;
-            if (c.run && switchedOn)
+            if (c.run && switchedOn) {
+                stop_point();
                 c.run(sink, path, scope);
+            }
         }
     }
 

@@ -2,6 +2,13 @@
 #include <QString>
 
 namespace tabrix {
-// The running program's version.
+// The program's release history: one line per release, oldest first, each
+// "release {version}: {notes}", a note sometimes continued on a following
+// line indented with spaces. It begins and ends with a line break.
+const QString &releaseHistory();
+// The version a release history names last: the last release line's text
+// before its first ":", without the word "release" and its space.
+QString versionFromHistory(const QString &history);
+// The running program's version, taken from its release history.
 QString programVersion();
 } // namespace tabrix

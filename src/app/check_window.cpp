@@ -1,0 +1,154 @@
+#include "check_window.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace tabrix::app {
+
+const std::vector<ActionSpec> &actionSpecs()
+{
+    static const std::vector<ActionSpec> specs{
+        {"action_open_file", "打开文件", "Ctrl+E", false, "resources/assets/openfile.ico", ""},
+        {"action_open_dir", "打开文件夹", "Ctrl+O", false, "resources/assets/open.ico", ""},
+        {"action_save_result", "保存结果", "Ctrl+S", false, "resources/assets/save.ico", ""},
+        {"action_exit", "退出", "Ctrl+Q", false, "resources/assets/exit.ico", ""},
+        {"action_check", "开始检查", "F5", false, "resources/assets/check.ico", ""},
+        {"action_set_max_caption_len", "设置最大字数", "", false, "", ""},
+        {"action_event_serial", "27单事件序号重复性检查", "", true, "", ""},
+        {"action_func_iden", "27.2单功能标识字节数一致性检查", "", true, "", ""},
+        {"action_caption", "27.2单事件参数说明字数限制检查", "", true, "", ""},
+        {"action_formula", "25/31单转换公式换行符和空格检查", "", true, "", ""},
+        {"action_para_repeat", "25/31单整单参数代号重复性检查", "", true, "", ""},
+        {"action_formula_correct", "25/31单转换公式正确性检查", "", true, "", ""},
+        {"action_luhao", "31单路号与参数名一致性检查", "", true, "", ""},
+        {"action_clear", "清空屏幕", "Ctrl+R", false, "resources/assets/clear.ico", ""},
+        {"action_set_font", "设置字体", "Alt+F", false, "resources/assets/font.ico", ""},
+        {"action_set_color", "设置颜色", "Alt+C", false, "resources/assets/color.ico", "先选中文本，再设置颜色！"},
+        {"action_show_toolbar", "显示工具栏", "Ctrl+T", true, "", ""},
+        {"action_export_ccsds_payload", "导出31单CCSDS和载荷源包信息", "", false, "", ""},
+        {"action_31_pack_pagenum", "导出31单所属包对应页码信息", "", false, "", ""},
+        {"action_27_page_num", "导出27单注入代号页码信息", "", false, "", ""},
+        {"actionmazhi", "码值", "", false, "", ""},
+        {"actioncolumns", "设置每行字节数", "", false, "", ""},
+        {"action_max_bytes_to_display", "设置最大字节数", "", false, "", ""},
+        {"action_info", "使用说明", "F1", false, "", ""},
+        {"action_note", "注意事项", "F2", false, "", ""},
+        {"action_auto_upgrade", "自动检查更新", "", true, "", ""},
+        {"action_upgrade", "手动检查更新", "F4", false, "", ""},
+        {"action_about", "关于", "F3", false, "resources/assets/icon-lines.ico", ""},
+    };
+    return specs;
+}
+
+const std::vector<MenuSpec> &menuSpecs()
+{
+    static const std::vector<MenuSpec> specs{
+        {"menu_file", "文件", {"action_open_file", "action_open_dir", "-", "action_save_result", "-", "action_exit"}},
+        {"menu_run", "运行", {"action_check", "-", "action_set_max_caption_len"}},
+        {"menu_edit",
+         "编辑",
+         {"action_event_serial", "action_func_iden", "action_caption", "action_formula", "action_para_repeat",
+          "action_formula_correct", "action_luhao"}},
+        {"menu", "视图", {"action_clear", "-", "action_set_font", "action_set_color", "-", "action_show_toolbar"}},
+        {"menu_2", "导出", {"action_export_ccsds_payload", "action_31_pack_pagenum", "action_27_page_num"}},
+        {"menu_3", "查看", {"actionmazhi", "actioncolumns", "action_max_bytes_to_display"}},
+        {"menu_help",
+         "帮助",
+         {"action_info", "action_note", "-", "action_auto_upgrade", "action_upgrade", "-", "action_about"}},
+    };
+    return specs;
+}
+
+const std::vector<const char *> &toolBarEntries()
+{
+    static const std::vector<const char *> entries{
+        "action_open_file", "action_open_dir", "-", "action_check", "-", "action_save_result",
+        "action_clear",     "-",               "action_set_font", "action_set_color",
+    };
+    return entries;
+}
+
+namespace {
+
+QAction *makeAction(QMainWindow &window, const ActionSpec &spec)
+{
+    auto *action = new QAction(QString::fromUtf8(spec.text), &window);
+    action->setObjectName(QLatin1String(spec.objectName));
+    if (*spec.shortcut)
+        action->setShortcut(QKeySequence(QLatin1String(spec.shortcut)));
+    if (spec.checkable) {
+        action->setCheckable(true);
+        action->setChecked(true);
+    }
+    // A missing picture leaves the action without icon.
+    if (*spec.icon && QFile::exists(QLatin1String(spec.icon)))
+        action->setIcon(QIcon(QLatin1String(spec.icon)));
+    if (*spec.toolTip)
+        action->setToolTip(QString::fromUtf8(spec.toolTip));
+    return action;
+}
+
+bool isSeparator(const char *entry)
+{
+    return entry[0] == '-' && entry[1] == '\0';
+}
+
+} // namespace
+
+void setupCheckWindow(QMainWindow &window, QWidget *pane)
+{
+    window.resize(841, 595);
+    window.setWindowTitle(QStringLiteral("Tabrix"));
+    if (QFile::exists(QLatin1String(kWindowIcon)))
+        window.setWindowIcon(QIcon(QLatin1String(kWindowIcon)));
+
+    auto *central = new QWidget(&window);
+    central->setObjectName(QStringLiteral("centralwidget"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pane);
+    window.setCentralWidget(central);
+
+    for (const ActionSpec &spec : actionSpecs())
+        makeAction(window, spec);
+    const auto action = [&](const char *name) { return window.findChild<QAction *>(QLatin1String(name)); };
+
+    auto *menubar = new QMenuBar(&window);
+    menubar->setObjectName(QStringLiteral("menubar"));
+    window.setMenuBar(menubar);
+    for (const MenuSpec &spec : menuSpecs()) {
+        auto *menu = new QMenu(QString::fromUtf8(spec.title), menubar);
+        menu->setObjectName(QLatin1String(spec.objectName));
+        for (const char *entry : spec.entries) {
+            if (isSeparator(entry))
+                menu->addSeparator();
+            else
+                menu->addAction(action(entry));
+        }
+        menubar->addMenu(menu);
+    }
+
+    auto *statusbar = new QStatusBar(&window);
+    statusbar->setObjectName(QStringLiteral("statusbar"));
+    window.setStatusBar(statusbar);
+
+    auto *toolBar = new QToolBar(QStringLiteral("toolBar"), &window);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    window.addToolBar(Qt::TopToolBarArea, toolBar);
+    for (const char *entry : toolBarEntries()) {
+        if (isSeparator(entry))
+            toolBar->addSeparator();
+        else
+            toolBar->addAction(action(entry));
+    }
+}
+
+} // namespace tabrix::app

@@ -1,0 +1,41 @@
+#pragma once
+// The main window's widgets, menus, actions and tool bar, as data.
+#include <QString>
+#include <vector>
+
+class QMainWindow;
+class QWidget;
+
+namespace tabrix::app {
+
+struct ActionSpec {
+    const char *objectName;
+    const char *text;     // UTF-8
+    const char *shortcut; // "" for none
+    bool checkable;       // a switch; on at start
+    const char *icon;     // relative to the working folder; "" for none
+    const char *toolTip;  // "" for none
+};
+
+// "-" stands for a separator.
+struct MenuSpec {
+    const char *objectName;
+    const char *title;
+    std::vector<const char *> entries;
+};
+
+const std::vector<ActionSpec> &actionSpecs();
+const std::vector<MenuSpec> &menuSpecs();
+// The tool bar's entries in order, "-" for a separator.
+const std::vector<const char *> &toolBarEntries();
+
+// The window's icon, relative to the working folder.
+inline const char kWindowIcon[] = "./resources/assets/icon-lines.ico";
+inline const char kBackgroundStyle[] =
+    "QTextBrowser { background: url(./resources/assets/vema-ids.png); color: white;}";
+
+// Builds the menus, actions, tool bar, status bar and central layout on
+// `window`; the actions are children of the window, found by object name.
+void setupCheckWindow(QMainWindow &window, QWidget *pane);
+
+} // namespace tabrix::app

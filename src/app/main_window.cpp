@@ -1,0 +1,492 @@
+#include "main_window.h"
+
+#include "check_run.h"
+#include "check_window.h"
+#include "code_value_viewer.h"
+#include "console_redirect.h"
+#include "errors.h"
+#include "format.h"
+#include "help_texts.h"
+#include "integrations.h"
+#include "workers.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+namespace tabrix::app {
+
+namespace {
+
+// Scope switches and the actions that hold them.
+struct ScopeSwitch {
+    const char *action;
+    bool Scope::*member;
+};
+
+const ScopeSwitch kScopeSwitches[] = {
+    {"action_luhao", &Scope::luhao},
+    {"action_formula", &Scope::formula},
+    {"action_func_iden", &Scope::func_iden},
+    {"action_para_repeat", &Scope::para_repeat},
+    {"action_event_serial", &Scope::event_serial},
+    {"action_formula_correct", &Scope::formula_correct},
+    {"action_caption", &Scope::caption},
+};
+
+// Settings switches and the actions that hold them.
+struct SettingsSwitch {
+    const char *action;
+    bool Settings::*member;
+};
+
+const SettingsSwitch kSettingsSwitches[] = {
+    {"action_luhao", &Settings::luhao},
+    {"action_formula", &Settings::formula},
+    {"action_formula_correct", &Settings::formula_correct},
+    {"action_func_iden", &Settings::func_iden},
+    {"action_para_repeat", &Settings::para_repeat},
+    {"action_show_toolbar", &Settings::show_toolbar},
+    {"action_auto_upgrade", &Settings::auto_upgrade},
+    {"action_event_serial", &Settings::event_serial},
+    {"action_caption", &Settings::caption},
+};
+
+// Commands that must not run inside work of the window's thread (an export,
+// the viewer, an update), nor start a second such work.
+const char *const kExclusiveCommands[] = {
+    "action_open_file", "action_open_dir", "action_save_result", "action_exit",
+    "action_check", "action_set_max_caption_len", "action_clear",
+    "action_export_ccsds_payload", "action_31_pack_pagenum", "action_27_page_num",
+    "actionmazhi", "actioncolumns", "action_max_bytes_to_display", "action_upgrade",
+};
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+           scheme == QLatin1String("ftp") || scheme == QLatin1String("mailto");
+}
+
+// A link the pane does not open itself as the local file it names: a
+// "file:" address, or an address without a scheme (a one-letter scheme is
+// a drive letter) taken as a path.
+QUrl localTarget(const QUrl &url)
+{
+    if (url.isLocalFile())
+        return QUrl::fromLocalFile(url.toLocalFile());
+    if (url.scheme().size() > 1)
+        return url;
+    if (url.scheme().size() == 1) // the address lost the drive letter's case
+        return QUrl::fromLocalFile(url.scheme().toUpper() + QLatin1Char(':') + url.path());
+    return QUrl::fromLocalFile(url.path());
+}
+
+} // namespace
+
+MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
+    : QMainWindow(parent), pane_(new ReportPane), dialogs_(std::move(options.dialogs)), sink_(*pane_)
+{
+    if (!dialogs_)
+        dialogs_ = std::make_shared<Dialogs>();
+
+    // 1. Widgets, menus, actions, tool bar, pane and motto.
+    pane_->setObjectName(QStringLiteral("textBrowser_output"));
+    pane_->setReadOnly(true);
+    pane_->setPlaceholderText(placeholderText());
+    pane_->setStyleSheet(QLatin1String(kBackgroundStyle));
+    pane_->setLineWrapMode(QTextEdit::NoWrap);
+    pane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Links are opened by handle_links, web addresses included, so that the
+    // pane never loads a linked file in place of its lines.
+    pane_->setOpenLinks(false);
+    setupCheckWindow(*this, pane_);
+    toolBar_ = findChild<QToolBar *>(QStringLiteral("toolBar"));
+    motto_ = mottos().at(int(QRandomGenerator::global()->bounded(quint32(mottos().size()))));
+    statusBar()->showMessage(motto_ + QStringLiteral(" --- VEMA"));
+
+    // 2. From here on, everything the process writes shows in the pane.
+    if (options.redirectConsole)
+        console_ = std::make_unique<ConsoleRedirect>(pane_->queue());
+
+    // 3.-6.
+    loadSettingsFile();
+    connectActions();
+    toolBar_->setVisible(action("action_show_toolbar")->isChecked());
+    scope_ = buildScope();
+    if (action("action_auto_upgrade")->isChecked()) {
+        update_thread_ = new RunUpdateThread(pane_->queue(), this);
+        update_thread_->start();
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    // Workers write to the pane's queue, which outlives them; still, a
+    // thread object must not go while its thread runs.
+    const auto runs = findChildren<RunCheckThread *>();
+    for (RunCheckThread *run : runs)
+        run->requestStop();
+    if (update_thread_)
+        update_thread_->requestInterruption();
+    for (RunCheckThread *run : runs)
+        run->wait();
+    if (update_thread_)
+        update_thread_->wait();
+    console_.reset();
+}
+
+QAction *MainWindow::action(const char *objectName) const
+{
+    return findChild<QAction *>(QLatin1String(objectName));
+}
+
+void MainWindow::output_written(const QString &text)
+{
+    sink_.write(text, Place{});
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+Settings MainWindow::currentSettings() const
+{
+    Settings s;
+    for (const SettingsSwitch &sw : kSettingsSwitches)
+        s.*sw.member = action(sw.action)->isChecked();
+    s.last_open_file_location = last_open_file_location_;
+    return s;
+}
+
+void MainWindow::applySettings(const Settings &settings)
+{
+    for (const SettingsSwitch &sw : kSettingsSwitches)
+        action(sw.action)->setChecked(settings.*sw.member);
+    last_open_file_location_ = settings.last_open_file_location;
+}
+
+void MainWindow::loadSettingsFile()
+{
+    const SettingsLoad loaded = loadSettings(file_json(), currentSettings());
+    applySettings(loaded.settings);
+    if (!loaded.failure.isEmpty())
+        sink_.plainLine(html_lt_gt(loaded.failure));
+}
+
+void MainWindow::update_settings()
+{
+    QString error;
+    if (!saveSettings(file_json(), currentSettings(), &error))
+        sink_.plainLine(html_lt_gt(QStringLiteral("设置未能保存到%1：%2").arg(file_json(), error)));
+}
+
+// ---------------------------------------------------------------------------
+
+void MainWindow::connectActions()
+{
+    const auto on = [this](const char *name, void (MainWindow::*handler)()) {
+        connect(action(name), &QAction::triggered, this, handler);
+    };
+    on("action_open_file", &MainWindow::get_file_path);
+    on("action_open_dir", &MainWindow::get_dir);
+    on("action_save_result", &MainWindow::save_checked_result);
+    connect(action("action_exit"), &QAction::triggered, qApp, &QCoreApplication::quit);
+    on("action_check", &MainWindow::start_check_thread);
+    on("action_set_max_caption_len", &MainWindow::set_max_cap_len);
+    for (const ScopeSwitch &sw : kScopeSwitches)
+        on(sw.action, &MainWindow::editSwitchToggled);
+    on("action_clear", &MainWindow::clear);
+    on("action_set_font", &MainWindow::set_font);
+    on("action_set_color", &MainWindow::set_color);
+    on("action_show_toolbar", &MainWindow::show_toolbar);
+    on("action_export_ccsds_payload", &MainWindow::export_ccsds_payload);
+    on("action_31_pack_pagenum", &MainWindow::export_31_pack_pagenum);
+    on("action_27_page_num", &MainWindow::export_27_page_num);
+    on("actionmazhi", &MainWindow::look_dat);
+    on("actioncolumns", &MainWindow::set_look_columns_bytes_len);
+    on("action_max_bytes_to_display", &MainWindow::set_look_max_bytes);
+    on("action_info", &MainWindow::show_popup_info);
+    on("action_note", &MainWindow::show_popup_note);
+    on("action_auto_upgrade", &MainWindow::update_settings); // takes effect at the next start
+    on("action_upgrade", &MainWindow::start_update_handy);
+    on("action_about", &MainWindow::show_popup_about);
+    connect(pane_, &QTextBrowser::anchorClicked, this, &MainWindow::handle_links);
+}
+
+Scope MainWindow::buildScope() const
+{
+    Scope s;
+    for (const ScopeSwitch &sw : kScopeSwitches)
+        s.*sw.member = action(sw.action)->isChecked();
+    s.max_cap_len = max_cap_len_;
+    return s;
+}
+
+void MainWindow::showPathInStatusBar()
+{
+    statusBar()->showMessage(ids_dir_);
+}
+
+QString MainWindow::dialogStart() const
+{
+    return QFileInfo::exists(last_open_file_location_) ? last_open_file_location_ : QStringLiteral(".");
+}
+
+void MainWindow::editSwitchToggled()
+{
+    update_settings();
+    showPathInStatusBar();
+    scope_ = buildScope();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    // Hovering a menu entry or tool button sends an empty status tip, which
+    // would clear the status bar: show the chosen path instead.
+    if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent *>(event)->tip().isEmpty()) {
+        QStatusTipEvent withPath(ids_dir_);
+        return QMainWindow::event(&withPath);
+    }
+    return QMainWindow::event(event);
+}
+
+// ---------------------------------------------------------------------------
+// Paths, runs, results
+
+void MainWindow::get_dir()
+{
+    ids_dir_ = dialogs_->existingDirectory(this, QStringLiteral("打开一个IDS导出的EXCEL文件夹"), dialogStart());
+    if (!ids_dir_.isEmpty())
+        sink_.plainLine(QStringLiteral("选择文件夹成功，当前检查路径：\n\n%1").arg(html_lt_gt(ids_dir_)));
+    else
+        sink_.plainLine(QStringLiteral("您尚未选择待检查文件夹"));
+    showPathInStatusBar();
+    if (!ids_dir_.isEmpty()) {
+        last_open_file_location_ = QFileInfo(ids_dir_).absolutePath();
+        update_settings();
+    }
+}
+
+void MainWindow::get_file_path()
+{
+    ids_dir_ = dialogs_->openFileName(this, QStringLiteral("打开一个IDS导出的EXCEL文件"), dialogStart(),
+                                      QStringLiteral("EXCEL文件(*.xls)"));
+    if (!ids_dir_.isEmpty())
+        sink_.plainLine(QStringLiteral("选择文件成功，当前检查文件：\n\n%1").arg(html_lt_gt(ids_dir_)));
+    else
+        sink_.plainLine(QStringLiteral("您尚未选择待检查文件"));
+    showPathInStatusBar();
+    if (!ids_dir_.isEmpty()) {
+        last_open_file_location_ = ids_dir_;
+        update_settings();
+    }
+}
+
+void MainWindow::start_check_thread()
+{
+    // The pane is emptied for the new run; a run still going is asked to
+    // stop, and whatever it writes from now on is dropped.
+    const quint64 generation = pane_->beginRun();
+    if (check_thread_)
+        check_thread_->requestStop();
+    scope_ = buildScope();
+    auto *run = new RunCheckThread(ids_dir_, scope_, pane_->queue(), generation, this);
+    connect(run, &QThread::finished, run, &QObject::deleteLater);
+    check_thread_ = run;
+    run->start();
+}
+
+void MainWindow::set_max_cap_len()
+{
+    const std::optional<int> chosen = dialogs_->integer(this, QStringLiteral("最大字数"),
+                                                        QStringLiteral("设置27.2单参数说明最大字数"), max_cap_len_,
+                                                        -2147483647, 2147483647, 1);
+    if (!chosen)
+        return;
+    max_cap_len_ = *chosen;
+    showPathInStatusBar();
+    scope_ = buildScope();
+}
+
+void MainWindow::save_checked_result()
+{
+    const QString path = dialogs_->saveFileName(this, QStringLiteral("保存检查结果，请在文件名中输入保存结果文件名"),
+                                                dialogStart(), QStringLiteral("文本文件(*.txt)"));
+    if (path.isEmpty())
+        return;
+    // Everything written so far belongs in the file.
+    pane_->flushPending();
+    const QByteArray text = pane_->toPlainText().toLocal8Bit();
+    QFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) &&
+                       file.write(text) == text.size() && file.flush();
+    file.close();
+    const QFileInfo info(path);
+    if (saved) {
+        const QString absolute = info.absoluteFilePath();
+        sink_.plainLine(QStringLiteral("<font size=5>VEMA提醒您，请在下面的文件中查看保存的检查结果。</font>"));
+        sink_.plainLine(QStringLiteral("<font size=5>文件路径: <a href=\"%1\">%2</a></font>")
+                            .arg(html_lt_gt(QUrl::fromLocalFile(absolute).toString()), html_lt_gt(absolute)));
+    } else {
+        sink_.plainLine(QStringLiteral("保存结果失败，请重新尝试！或者直接拷贝粘贴。"));
+    }
+    showPathInStatusBar();
+    last_open_file_location_ = info.absolutePath();
+    update_settings();
+}
+
+void MainWindow::clear()
+{
+    pane_->clearPane();
+}
+
+void MainWindow::set_font()
+{
+    if (const std::optional<QFont> font = dialogs_->font(this, pane_->font()))
+        pane_->setFont(*font);
+}
+
+void MainWindow::set_color()
+{
+    const QColor color = dialogs_->color(this);
+    if (color.isValid())
+        pane_->setTextColor(color);
+}
+
+void MainWindow::show_toolbar()
+{
+    toolBar_->setVisible(action("action_show_toolbar")->isChecked());
+    update_settings();
+}
+
+void MainWindow::handle_links(const QUrl &url)
+{
+    // The pane keeps its lines: it never loads the link itself.
+    dialogs_->openUrl(isWebAddress(url) ? url : localTarget(url));
+}
+
+// ---------------------------------------------------------------------------
+// Work on the window's thread
+
+void MainWindow::runExclusive(const std::function<void(ReportSink &)> &work)
+{
+    std::vector<QPointer<QAction>> disabled;
+    for (const char *name : kExclusiveCommands) {
+        QAction *a = action(name);
+        if (a->isEnabled()) {
+            a->setEnabled(false);
+            disabled.emplace_back(a);
+        }
+    }
+    try {
+        work(sink_);
+    } catch (const Failure &f) {
+        sink_.failureLine(one_line(f.description()));
+    } catch (const std::exception &e) {
+        sink_.failureLine(one_line(html_lt_gt(QString::fromLocal8Bit(e.what()))));
+    } catch (...) {
+        sink_.failureLine(QStringLiteral("操作中止：未知错误"));
+    }
+    for (const QPointer<QAction> &a : disabled) {
+        if (a)
+            a->setEnabled(true);
+    }
+}
+
+void MainWindow::export_ccsds_payload()
+{
+    runExclusive([this](ReportSink &sink) { integrations::exportCcsdsPayload(sink, ids_dir_); });
+}
+
+void MainWindow::export_31_pack_pagenum()
+{
+    runExclusive([this](ReportSink &sink) { integrations::export31PageNum(sink, ids_dir_); });
+}
+
+void MainWindow::export_27_page_num()
+{
+    runExclusive([this](ReportSink &sink) { integrations::export27PageNum(sink, ids_dir_); });
+}
+
+void MainWindow::start_update_handy()
+{
+    runExclusive([this](ReportSink &sink) { integrations::manualUpdate(sink, this); });
+}
+
+void MainWindow::look_dat()
+{
+    dat_path_ = dialogs_->openFileName(
+        this, QStringLiteral("打开码值文件"), last_open_file_location_,
+        QStringLiteral("二进制文件(*.dat);;二进制文件(*.bin);;其他二进制文件(*.*)"));
+    if (dat_path_.isEmpty()) {
+        sink_.plainLine(QStringLiteral("您尚未选择待检查文件"));
+        statusBar()->showMessage(QStringLiteral("文件打开失败！"));
+        return;
+    }
+    pane_->clearPane();
+    statusBar()->showMessage(dat_path_);
+    runExclusive([this](ReportSink &sink) {
+        if (!look(sink, dat_path_, max_columns_len_, max_bytes_thred_))
+            sink.plainLine(QStringLiteral("查看码值失败！"));
+    });
+}
+
+void MainWindow::set_look_columns_bytes_len()
+{
+    const std::optional<int> chosen =
+        dialogs_->integer(this, QStringLiteral("每行显示字节数"), QStringLiteral("设置码值显示每行最大字节数"),
+                          max_columns_len_, ViewerLimits::kMinColumns, ViewerLimits::kMaxColumns, 1);
+    if (!chosen || dat_path_.isEmpty())
+        return;
+    pane_->clearPane();
+    max_columns_len_ = *chosen;
+    runExclusive([this](ReportSink &sink) {
+        if (!look(sink, dat_path_, max_columns_len_, max_bytes_thred_))
+            sink.plainLine(QStringLiteral("查看码值失败！"));
+    });
+}
+
+void MainWindow::set_look_max_bytes()
+{
+    const std::optional<int> chosen =
+        dialogs_->integer(this, QStringLiteral("最多显示字节数"), QStringLiteral("设置码值显示的最大字节数"),
+                          max_bytes_thred_, ViewerLimits::kMinBytes, ViewerLimits::kMaxBytes, 1);
+    if (chosen)
+        max_bytes_thred_ = *chosen;
+}
+
+// ---------------------------------------------------------------------------
+// Help boxes
+
+void MainWindow::showBox(const QString &title, const QString &text, int icon)
+{
+    QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    if (QFile::exists(QLatin1String(kWindowIcon)))
+        box.setWindowIcon(QIcon(QLatin1String(kWindowIcon)));
+    box.exec();
+}
+
+void MainWindow::show_popup_info()
+{
+    showBox(QStringLiteral("使用说明"), usageText(), QMessageBox::NoIcon);
+}
+
+void MainWindow::show_popup_note()
+{
+    showBox(QStringLiteral("注意事项"), notesText(), QMessageBox::Information);
+}
+
+void MainWindow::show_popup_about()
+{
+    showBox(QStringLiteral("关于"), aboutText(), QMessageBox::NoIcon);
+}
+
+} // namespace tabrix::app

@@ -1,0 +1,115 @@
+#pragma once
+// The main window: chosen path, check switches, output pane, settings file,
+// and the handlers of every menu command.
+#include "dialogs.h"
+#include "report_pane.h"
+#include "scope.h"
+#include "settings_file.h"
+#include "workers.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QToolBar;
+
+namespace tabrix::app {
+
+class ConsoleRedirect;
+
+struct MainWindowOptions {
+    // Route the process's standard output and standard error into the pane.
+    bool redirectConsole = true;
+    // The dialogs and the desktop; the standard ones when empty.
+    std::shared_ptr<Dialogs> dialogs;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(MainWindowOptions options = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    ReportPane *pane() const { return pane_; }
+    QAction *action(const char *objectName) const;
+    QToolBar *toolBar() const { return toolBar_; }
+
+    const QString &ids_dir() const { return ids_dir_; }
+    const QString &last_open_file_location() const { return last_open_file_location_; }
+    int max_cap_len() const { return max_cap_len_; }
+    int max_columns_len() const { return max_columns_len_; }
+    int max_bytes_thred() const { return max_bytes_thred_; }
+    const QString &dat_path() const { return dat_path_; }
+    const Scope &scope() const { return scope_; }
+    RunCheckThread *check_thread() const { return check_thread_; }
+    RunUpdateThread *update_thread() const { return update_thread_; }
+    static QString file_json() { return QStringLiteral("conf/settings.json"); }
+    // The settings as the switches and the window state stand now.
+    Settings currentSettings() const;
+
+    // Receives one write made on the window's thread.
+    void output_written(const QString &text);
+
+    // Menu commands.
+    void get_dir();
+    void get_file_path();
+    void start_check_thread();
+    void set_max_cap_len();
+    void save_checked_result();
+    void clear();
+    void set_font();
+    void set_color();
+    void show_toolbar();
+    void update_settings();
+    void handle_links(const QUrl &url);
+    void look_dat();
+    void set_look_columns_bytes_len();
+    void set_look_max_bytes();
+    void show_popup_info();
+    void show_popup_note();
+    void show_popup_about();
+    void export_ccsds_payload();
+    void export_31_pack_pagenum();
+    void export_27_page_num();
+    void start_update_handy();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void loadSettingsFile();
+    void applySettings(const Settings &settings);
+    void connectActions();
+    void editSwitchToggled();
+    Scope buildScope() const;
+    void showPathInStatusBar();
+    // A folder to start dialogs in: the last location, or "." when gone.
+    QString dialogStart() const;
+    // Runs work of the window's thread that writes to the pane, with the
+    // commands that could interfere disabled meanwhile; a failure that
+    // comes out of it is written as one line.
+    void runExclusive(const std::function<void(ReportSink &)> &work);
+    void showBox(const QString &title, const QString &text, int icon);
+
+    ReportPane *pane_ = nullptr;
+    QToolBar *toolBar_ = nullptr;
+    std::shared_ptr<Dialogs> dialogs_;
+    std::unique_ptr<ConsoleRedirect> console_;
+    WindowSink sink_;
+
+    QString ids_dir_;
+    QString last_open_file_location_ = QStringLiteral(".");
+    int max_cap_len_ = 1000;
+    int max_columns_len_ = 64;
+    int max_bytes_thred_ = 100000;
+    QString dat_path_;
+    Scope scope_;
+    QPointer<RunCheckThread> check_thread_;
+    QPointer<RunUpdateThread> update_thread_;
+    QString motto_;
+    int busyDepth_ = 0;
+};
+
+} // namespace tabrix::app

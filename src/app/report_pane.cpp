@@ -1,0 +1,236 @@
+#include "report_pane.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QThread>
+#include <QToolTip>
+
+namespace tabrix::app {
+
+namespace {
+
+// The place of the write shown in one block.
+class PlaceData : public QTextBlockUserData {
+public:
+    explicit PlaceData(Place place) : place(std::move(place)) {}
+    Place place;
+};
+
+// Text that reads the same as rich text and as plain text: no markup, no
+// entity, no white space that rich text would collapse.
+bool isPlainText(const QString &text)
+{
+    QChar before = QLatin1Char(' ');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('&'))
+            return false;
+        if (c.isSpace() && (c != QLatin1Char(' ') || before == QLatin1Char(' ')))
+            return false;
+        before = c;
+    }
+    return before != QLatin1Char(' ');
+}
+
+} // namespace
+
+bool showsNoText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace() || c == QChar::Nbsp)
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+void WriteQueue::post(quint64 generation, const QString &text, const Place &place)
+{
+    if (!isCurrent(generation))
+        return;
+    const std::lock_guard lock(mutex_);
+    items_.push_back({generation, text, place});
+}
+
+std::deque<PendingWrite> WriteQueue::takeAll()
+{
+    const std::lock_guard lock(mutex_);
+    return std::exchange(items_, {});
+}
+
+bool WriteQueue::isEmpty() const
+{
+    const std::lock_guard lock(mutex_);
+    return items_.empty();
+}
+
+quint64 WriteQueue::newGeneration()
+{
+    const std::lock_guard lock(mutex_);
+    items_.clear();
+    return ++generation_;
+}
+
+void WriteQueue::discard()
+{
+    const std::lock_guard lock(mutex_);
+    items_.clear();
+}
+
+// ---------------------------------------------------------------------------
+
+ReportPane::ReportPane(QWidget *parent) : QTextBrowser(parent)
+{
+    // A read-only pane has nothing to undo; keeping undo steps would cost
+    // time and memory on every write.
+    document()->setUndoRedoEnabled(false);
+    drainTimer_.setSingleShot(true);
+    connect(&drainTimer_, &QTimer::timeout, this, &ReportPane::drain);
+    drainTimer_.start(kDrainIntervalMs);
+}
+
+void ReportPane::drain()
+{
+    std::deque<PendingWrite> fresh = queue_->takeAll();
+    for (PendingWrite &w : fresh)
+        backlog_.push_back(std::move(w));
+    if (!backlog_.empty())
+        appendBatch(backlog_, true);
+    // A backlog left over means more is waiting: come back soon, but after
+    // the window has handled its input.
+    drainTimer_.start(backlog_.empty() ? kDrainIntervalMs : 1);
+}
+
+void ReportPane::flushPending()
+{
+    std::deque<PendingWrite> fresh = queue_->takeAll();
+    for (PendingWrite &w : fresh)
+        backlog_.push_back(std::move(w));
+    if (!backlog_.empty())
+        appendBatch(backlog_, false);
+}
+
+void ReportPane::appendBatch(std::deque<PendingWrite> &writes, bool withinBudget)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    while (!writes.empty()) {
+        const PendingWrite &w = writes.front();
+        if (queue_->isCurrent(w.generation))
+            appendWrite(cursor, w.text, w.place);
+        writes.pop_front();
+        // The clock is read only every few writes: it costs more than a
+        // short write does.
+        if (withinBudget && writes.size() % 64 == 0 && clock.elapsed() >= kDrainBudgetMs)
+            break;
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void ReportPane::appendWrite(QTextCursor &cursor, const QString &text, const Place &place)
+{
+    // Every write shows its text as rich text, then a line break. A report
+    // line (its text, then a line end that shows nothing) is kept as one
+    // block: the text ends in a line separator and the line end's break
+    // closes the block. Fewer blocks make a long report quicker to lay out.
+    if (showsNoText(text)) {
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        return;
+    }
+    if (cursor.block().length() == 1 && !place.isEmpty()) // the block is still empty
+        cursor.block().setUserData(new PlaceData(place));
+    if (isPlainText(text))
+        cursor.insertText(text, QTextCharFormat());
+    else
+        cursor.insertHtml(text);
+    cursor.insertText(QString(QChar::LineSeparator), QTextCharFormat());
+}
+
+void ReportPane::appendNow(const QString &text, const Place &place)
+{
+    std::deque<PendingWrite> one;
+    one.push_back({0, text, place});
+    flushPending();
+    appendBatch(one, false);
+}
+
+void ReportPane::clearPane()
+{
+    queue_->discard();
+    backlog_.clear();
+    clear();
+    document()->setUndoRedoEnabled(false);
+}
+
+quint64 ReportPane::beginRun()
+{
+    const quint64 generation = queue_->newGeneration();
+    backlog_.clear();
+    clear();
+    document()->setUndoRedoEnabled(false);
+    return generation;
+}
+
+Place ReportPane::placeOfBlock(int blockNumber) const
+{
+    const QTextBlock block = document()->findBlockByNumber(blockNumber);
+    if (const auto *data = dynamic_cast<const PlaceData *>(block.userData()))
+        return data->place;
+    return {};
+}
+
+Place ReportPane::placeAt(const QPoint &viewportPos) const
+{
+    const QTextCursor at = cursorForPosition(viewportPos);
+    const QTextBlock block = at.block();
+    // Only a point over the block's own lines counts, not the margin below
+    // the last one.
+    const QRectF box = document()->documentLayout()->blockBoundingRect(block);
+    const QPoint docPos = viewportPos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    if (!box.contains(QPointF(box.left(), docPos.y())))
+        return {};
+    return placeOfBlock(block.blockNumber());
+}
+
+bool ReportPane::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = placeAt(help->pos()).describe();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QTextBrowser::viewportEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
+void QueuedSink::write(const QString &text, const Place &place)
+{
+    queue_->post(generation_, text, place);
+}
+
+void WindowSink::write(const QString &text, const Place &place)
+{
+    pane_.appendNow(text, place);
+    // Long work on the window's thread (exports, the viewer, an update)
+    // lets the window repaint now and then; the commands that could
+    // interfere are disabled meanwhile.
+    if (sinceEvents_.elapsed() >= ReportPane::kDrainIntervalMs) {
+        QCoreApplication::processEvents();
+        sinceEvents_.restart();
+    }
+}
+
+} // namespace tabrix::app

@@ -1,0 +1,123 @@
+#pragma once
+// The output pane and the report sinks that feed it.
+//
+// Writes from other threads are queued and appended by the window's thread
+// in batches (one document edit per batch), so a fast check run neither
+// floods the event queue nor waits for the pane. Each report line becomes
+// one block of the pane's document, which keeps the line's place for the
+// tool tip; the pane's plain text is not changed by places.
+//
+// Every write carries the generation of the check run that made it. When a
+// new run starts, the pane is emptied and the generation moves on: writes of
+// earlier runs that arrive later are dropped. Writes of generation 0 (the
+// console, the update worker) are always shown.
+#include "report.h"
+
+#include <QElapsedTimer>
+#include <QTextBrowser>
+#include <QTimer>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace tabrix::app {
+
+struct PendingWrite {
+    quint64 generation;
+    QString text;
+    Place place;
+};
+
+// Writes on their way to the pane; shared by the pane and every sink that
+// outlives a moment of it, so a late write never touches a pane that is gone.
+class WriteQueue {
+public:
+    void post(quint64 generation, const QString &text, const Place &place);
+    // Takes every queued write.
+    std::deque<PendingWrite> takeAll();
+    bool isEmpty() const;
+
+    quint64 generation() const { return generation_.load(); }
+    bool isCurrent(quint64 generation) const { return generation == 0 || generation == generation_.load(); }
+    // Drops what is queued and moves to a new generation, which it returns.
+    quint64 newGeneration();
+    // Drops what is queued.
+    void discard();
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<PendingWrite> items_;
+    std::atomic<quint64> generation_{1};
+};
+
+class ReportPane : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit ReportPane(QWidget *parent = nullptr);
+
+    const std::shared_ptr<WriteQueue> &queue() const { return queue_; }
+
+    // Window thread: appends a write at once, after everything queued.
+    void appendNow(const QString &text, const Place &place);
+    // Appends every queued write now.
+    void flushPending();
+    // Empties the pane and forgets queued writes.
+    void clearPane();
+    // Empties the pane for a new check run; returns the run's generation.
+    quint64 beginRun();
+
+    // The place of the line shown at a point of the viewport; empty if none.
+    Place placeAt(const QPoint &viewportPos) const;
+    // The place of the line shown in block `blockNumber`.
+    Place placeOfBlock(int blockNumber) const;
+
+    // How long one drain may append before it lets the window breathe.
+    static constexpr int kDrainBudgetMs = 20;
+    static constexpr int kDrainIntervalMs = 50;
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void drain();
+    void appendBatch(std::deque<PendingWrite> &writes, bool withinBudget);
+    void appendWrite(QTextCursor &cursor, const QString &text, const Place &place);
+
+    std::shared_ptr<WriteQueue> queue_ = std::make_shared<WriteQueue>();
+    // Writes taken from the queue but not yet appended (a drain ran out of
+    // its time budget); they go before anything queued later.
+    std::deque<PendingWrite> backlog_;
+    QTimer drainTimer_;
+};
+
+// A sink for threads other than the window's: queues its writes with the
+// generation it was made for.
+class QueuedSink : public ReportSink {
+public:
+    QueuedSink(std::shared_ptr<WriteQueue> queue, quint64 generation)
+        : queue_(std::move(queue)), generation_(generation) {}
+    void write(const QString &text, const Place &place) override;
+
+private:
+    std::shared_ptr<WriteQueue> queue_;
+    quint64 generation_;
+};
+
+// A sink for the window's own thread: every write shows at once, and the
+// window repaints now and then during long work.
+class WindowSink : public ReportSink {
+public:
+    explicit WindowSink(ReportPane &pane) : pane_(pane) { sinceEvents_.start(); }
+    void write(const QString &text, const Place &place) override;
+
+private:
+    ReportPane &pane_;
+    QElapsedTimer sinceEvents_;
+};
+
+// True when a write shows nothing but its line break: it is white space
+// only (rich text collapses it to nothing at the start of a line).
+bool showsNoText(const QString &text);
+
+} // namespace tabrix::app

@@ -1,0 +1,178 @@
+#include "settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace tabrix::app {
+
+namespace {
+
+// The JSON string form with every non-ASCII character escaped.
+void appendAsciiJsonString(QByteArray &out, const QString &s)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const QChar qc : s) {
+        const char16_t c = qc.unicode();
+        switch (c) {
+        case u'"': out += "\\\""; break;
+        case u'\\': out += "\\\\"; break;
+        case u'\n': out += "\\n"; break;
+        case u'\r': out += "\\r"; break;
+        case u'\t': out += "\\t"; break;
+        case u'\b': out += "\\b"; break;
+        case u'\f': out += "\\f"; break;
+        default:
+            if (c < 0x20 || c > 0x7e) {
+                out += "\\u";
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    out += hex[(c >> shift) & 0xf];
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+using Switch = bool Settings::*;
+
+struct SwitchMember {
+    const char *name;
+    Switch member;
+};
+
+// The order in which the members are written.
+const SwitchMember kWriteOrder[] = {
+    {"luhao", &Settings::luhao},
+    {"formula", &Settings::formula},
+    {"formula_correct", &Settings::formula_correct},
+    {"func_iden", &Settings::func_iden},
+    {"para_repeat", &Settings::para_repeat},
+    {"show_toolbar", &Settings::show_toolbar},
+    {"auto_upgrade", &Settings::auto_upgrade},
+    {"event_serial", &Settings::event_serial},
+    {"caption", &Settings::caption},
+};
+
+// The order in which the members are applied when the file is read.
+const SwitchMember kLoadOrder[] = {
+    {"auto_upgrade", &Settings::auto_upgrade},
+    {"show_toolbar", &Settings::show_toolbar},
+    {"luhao", &Settings::luhao},
+    {"formula", &Settings::formula},
+    {"formula_correct", &Settings::formula_correct},
+    {"func_iden", &Settings::func_iden},
+    {"para_repeat", &Settings::para_repeat},
+    {"event_serial", &Settings::event_serial},
+    {"caption", &Settings::caption},
+};
+
+const char kLocationName[] = "last_open_file_location";
+
+QString missingMember(const char *name)
+{
+    return QStringLiteral("设置文件缺少项目'%1'").arg(QLatin1String(name));
+}
+
+QString wrongKind(const char *name, const char *kind)
+{
+    return QStringLiteral("设置文件的项目'%1'不是%2").arg(QLatin1String(name), QString::fromUtf8(kind));
+}
+
+} // namespace
+
+QByteArray settingsFileText(const Settings &settings)
+{
+    QByteArray out = "{";
+    for (const SwitchMember &m : kWriteOrder) {
+        out += '"';
+        out += m.name;
+        out += "\": ";
+        out += settings.*m.member ? "true" : "false";
+        out += ", ";
+    }
+    out += '"';
+    out += kLocationName;
+    out += "\": ";
+    appendAsciiJsonString(out, settings.last_open_file_location);
+    out += '}';
+    return out;
+}
+
+SettingsLoad loadSettings(const QString &path, const Settings &defaults)
+{
+    SettingsLoad result;
+    result.settings = defaults;
+    if (!QFileInfo::exists(path))
+        return result;
+    result.found = true;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.failure = QStringLiteral("设置文件%1无法读取：%2").arg(path, file.errorString());
+        return result;
+    }
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    if (parse.error != QJsonParseError::NoError) {
+        result.failure = QStringLiteral("设置文件%1不是正确的JSON：%2（第%3个字符）")
+                             .arg(path, parse.errorString())
+                             .arg(parse.offset);
+        return result;
+    }
+    if (!doc.isObject()) {
+        result.failure = QStringLiteral("设置文件%1不是一个JSON对象").arg(path);
+        return result;
+    }
+    const QJsonObject object = doc.object();
+    for (const SwitchMember &m : kLoadOrder) {
+        const auto it = object.constFind(QLatin1String(m.name));
+        if (it == object.constEnd()) {
+            result.failure = missingMember(m.name);
+            return result;
+        }
+        if (!it->isBool()) {
+            result.failure = wrongKind(m.name, "true或false");
+            return result;
+        }
+        result.settings.*m.member = it->toBool();
+    }
+    const auto location = object.constFind(QLatin1String(kLocationName));
+    if (location == object.constEnd()) {
+        result.failure = missingMember(kLocationName);
+        return result;
+    }
+    if (!location->isString()) {
+        result.failure = wrongKind(kLocationName, "文本");
+        return result;
+    }
+    result.settings.last_open_file_location = location->toString();
+    return result;
+}
+
+bool saveSettings(const QString &path, const Settings &settings, QString *error)
+{
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("无法创建文件夹%1").arg(folder);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray text = settingsFileText(settings);
+    if (file.write(text) != text.size() || !file.flush()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tabrix::app

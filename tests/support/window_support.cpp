@@ -1,0 +1,89 @@
+#include "window_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tabrix::test {
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+WorkingFolder::WorkingFolder() : previous_(QDir::currentPath())
+{
+    QDir::setCurrent(dir_.path());
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    QDir::setCurrent(previous_);
+}
+
+QByteArray WorkingFolder::read(const QString &relative) const
+{
+    QFile f(dir_.filePath(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WorkingFolder::write(const QString &relative, const QByteArray &bytes) const
+{
+    const QString path = dir_.filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+TestWindow::TestWindow()
+{
+    app::MainWindowOptions options;
+    options.redirectConsole = false;
+    options.dialogs = dialogs;
+    window = std::make_unique<app::MainWindow>(std::move(options));
+}
+
+bool TestWindow::finishRun() const
+{
+    const bool ended = waitUntil([this] { return window->check_thread() == nullptr; });
+    window->pane()->flushPending();
+    return ended;
+}
+
+QString TestWindow::paneText() const
+{
+    window->pane()->flushPending();
+    return window->pane()->toPlainText();
+}
+
+QStringList TestWindow::paneLines() const
+{
+    return paneText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace tabrix::test
+
+// Window tests need the application object before any widget exists.
+int main(int argc, char **argv)
+{
+    // Tests run in empty working folders, where the pane's background
+    // picture is missing; Qt says so on every repaint.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (!message.startsWith(QLatin1String("Could not create pixmap")))
+            previous(type, context, message);
+    });
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

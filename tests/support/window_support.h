@@ -1,0 +1,93 @@
+#pragma once
+// Helpers for tests that drive the real main window on the offscreen
+// platform: dialogs that answer from the test, a fresh working folder per
+// test, and waiting for the event loop.
+#include "dialogs.h"
+#include "main_window.h"
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tabrix::test {
+
+// Answers every dialog with what the test has put in; records what was asked.
+class FakeDialogs : public app::Dialogs {
+public:
+    QString directory, openFile, saveFile;
+    std::optional<int> integerAnswer;
+    std::optional<QFont> fontAnswer;
+    QColor colorAnswer;
+
+    struct Asked {
+        QString title, start, filters, label;
+        int value = 0, min = 0, max = 0;
+    };
+    std::vector<Asked> asked;
+    std::vector<QUrl> opened;
+
+    QString existingDirectory(QWidget *, const QString &title, const QString &start) override
+    {
+        asked.push_back({title, start, {}, {}});
+        return directory;
+    }
+    QString openFileName(QWidget *, const QString &title, const QString &start, const QString &filters) override
+    {
+        asked.push_back({title, start, filters, {}});
+        return openFile;
+    }
+    QString saveFileName(QWidget *, const QString &title, const QString &start, const QString &filter) override
+    {
+        asked.push_back({title, start, filter, {}});
+        return saveFile;
+    }
+    std::optional<QFont> font(QWidget *, const QFont &) override { return fontAnswer; }
+    QColor color(QWidget *) override { return colorAnswer; }
+    std::optional<int> integer(QWidget *, const QString &title, const QString &label, int value, int min, int max,
+                               int) override
+    {
+        asked.push_back({title, {}, {}, label, value, min, max});
+        return integerAnswer;
+    }
+    void openUrl(const QUrl &url) override { opened.push_back(url); }
+};
+
+// Runs the event loop until `done` holds or `timeoutMs` passes.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 20000);
+
+// A fresh, empty working folder for one test; the previous one comes back
+// when it goes.
+class WorkingFolder {
+public:
+    WorkingFolder();
+    ~WorkingFolder();
+    QString path() const { return dir_.path(); }
+    // Bytes of a file under the folder; empty when missing.
+    QByteArray read(const QString &relative) const;
+    void write(const QString &relative, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// The window as a test drives it: no console redirection, fake dialogs.
+struct TestWindow {
+    std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    std::unique_ptr<app::MainWindow> window;
+
+    TestWindow();
+    app::MainWindow *operator->() const { return window.get(); }
+    // Waits until the check run ends and its writes are in the pane.
+    bool finishRun() const;
+    // The pane's plain text, everything queued included.
+    QString paneText() const;
+    // Each non-empty line of the pane's plain text.
+    QStringList paneLines() const;
+};
+
+} // namespace tabrix::test

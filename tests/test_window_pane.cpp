@@ -1,0 +1,199 @@
+// The output pane as the report sink: what writes show, their order from
+// several threads, runs that replace each other, places as tool tips, the
+// console routed into the pane, and the code-value rows.
+#include "code_value_viewer.h"
+#include "console_redirect.h"
+#include "report_pane.h"
+#include "test_support.h"
+#include "window_support.h"
+
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QApplication>
+#include <QFile>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <thread>
+
+using namespace tabrix;
+using namespace tabrix::app;
+
+namespace {
+
+QString shown(ReportPane &pane)
+{
+    pane.flushPending();
+    return pane.toPlainText();
+}
+
+} // namespace
+
+TEST(ReportPane, WritesShowAsRichTextEachFollowedByOneLineBreak)
+{
+    struct Case {
+        const char *what;
+        QStringList writes;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"two report lines stand one blank line apart", {"A", "\n", "B", "\n"}, "A\n\nB\n\n"},
+        {"an empty report line is two line breaks", {"", "\n"}, "\n\n"},
+        {"<br> breaks inside one write", {"x<br>y"}, "x\ny\n"},
+        {"line ends inside a write show as one space",
+         {QStringLiteral("选择文件成功，当前检查文件：\n\n/d/a.xls")},
+         QStringLiteral("选择文件成功，当前检查文件： /d/a.xls\n")},
+        {"a pieced line shows each piece on its own line", {"a", " ", "b", "\n"}, "a\n\nb\n\n"},
+        {"escaped limits show, unescaped ones are lost", {"&lt;255", "a<255"}, "<255\na\n"},
+        {"markup sets colour, not text", {"<font color=red size=6>红</font>"}, QStringLiteral("红\n")},
+    };
+    for (const Case &c : cases) {
+        ReportPane pane;
+        for (const QString &w : c.writes)
+            pane.appendNow(w, Place{});
+        EXPECT_EQ(shown(pane), c.expected) << c.what;
+    }
+}
+
+TEST(ReportPane, WritesOfSeveralThreadsKeepTheirOwnOrderAndAllArrive)
+{
+    ReportPane pane;
+    constexpr int kThreads = 4, kLines = 2000;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&pane, t] {
+            QueuedSink sink(pane.queue(), 0);
+            for (int i = 0; i < kLines; ++i)
+                sink.plainLine(QStringLiteral("t%1 %2").arg(t).arg(i));
+        });
+    }
+    for (std::thread &w : writers)
+        w.join();
+    // The timer drains the queue by itself.
+    ASSERT_TRUE(test::waitUntil([&] { return pane.queue()->isEmpty(); }));
+    const QStringList lines = shown(pane).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), kThreads * kLines);
+    std::vector<int> next(kThreads, 0);
+    for (const QString &line : lines) {
+        const int t = line.mid(1, line.indexOf(' ') - 1).toInt();
+        ASSERT_EQ(line, QStringLiteral("t%1 %2").arg(t).arg(next[t])) << "out of order";
+        ++next[t];
+    }
+}
+
+TEST(ReportPane, ANewRunDropsEveryLaterWriteOfTheRunBefore)
+{
+    ReportPane pane;
+    const quint64 first = pane.beginRun();
+    QueuedSink oldRun(pane.queue(), first);
+    oldRun.plainLine("old 1");
+    const quint64 second = pane.beginRun(); // queued "old 1" goes with the emptied pane
+    oldRun.plainLine("old 2");               // written after the pane was emptied
+    QueuedSink newRun(pane.queue(), second);
+    newRun.plainLine("new");
+    QueuedSink console(pane.queue(), 0);
+    console.plainLine("console");
+    EXPECT_EQ(shown(pane), "new\n\nconsole\n\n");
+}
+
+TEST(ReportPane, ThePlaceOfALineIsItsToolTipAndNotPartOfTheText)
+{
+    ReportPane pane;
+    pane.resize(600, 400);
+    pane.show();
+    const Place place{"/ids/25.xls", "遥测", 1, 14, 12};
+    pane.appendNow("banner", Place{});
+    pane.appendNow("\n", Place{});
+    pane.appendNow("finding", place);
+    pane.appendNow("\n", place);
+    EXPECT_EQ(shown(pane), "banner\n\nfinding\n\n");
+
+    // One block per report line.
+    const QTextBlock findingBlock = pane.document()->findBlockByNumber(1);
+    ASSERT_TRUE(findingBlock.text().startsWith("finding"));
+    EXPECT_EQ(pane.placeOfBlock(1), place);
+    EXPECT_TRUE(pane.placeOfBlock(0).isEmpty());
+
+    // Hovering the finding shows the place.
+    const QRect rect = pane.cursorRect(QTextCursor(findingBlock));
+    QHelpEvent hover(QEvent::ToolTip, rect.center(), pane.viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(pane.viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), place.describe());
+    EXPECT_EQ(pane.placeAt(rect.center()), place);
+}
+
+TEST(ConsoleRedirect, WhatTheProcessPrintsReachesThePaneInOrder)
+{
+    ReportPane pane;
+    {
+        const ConsoleRedirect redirect(pane.queue());
+        ASSERT_TRUE(redirect.active());
+        std::printf("out 1\n");
+        std::fflush(stdout);
+        std::cerr << "err 2" << std::endl;
+        std::thread([] { qWarning("warn 3 <x>"); }).join();
+        std::printf("tail without line end");
+        std::fflush(stdout);
+    } // restoring the streams lets the reader hand over the rest
+    ASSERT_TRUE(test::waitUntil([&] { return shown(pane).contains("tail"); }));
+    EXPECT_EQ(shown(pane), "out 1\n\nerr 2\n\nwarn 3 <x>\n\ntail without line end\n");
+}
+
+TEST(CodeValueViewer, RowsOfHexadecimalBytes)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *what;
+        int size, columns;
+        qint64 threshold;
+        QStringList expected; // the pane's lines
+    };
+    const QString row64 = QString("AB").repeated(64);
+    const Case cases[] = {
+        {"100 bytes, 64 a row",
+         100,
+         64,
+         100000,
+         {"0 -> 000: " + row64, "1 -> 064: " + QString("AB").repeated(36), QStringLiteral("Total Bytes：100")}},
+        {"640 bytes: two-digit rows, three-digit offsets",
+         640,
+         64,
+         100000,
+         [&] {
+             QStringList l;
+             for (int r = 0; r < 10; ++r)
+                 l << QStringLiteral("%1 -> %2: ").arg(r, 2, 10, QChar('0')).arg(r * 64, 3, 10, QChar('0')) + row64;
+             return l << QStringLiteral("Total Bytes：640");
+         }()},
+        {"an empty file", 0, 64, 100000, {QStringLiteral("Total Bytes：0")}},
+        {"a file as large as the threshold is cut to it and warned about",
+         10,
+         4,
+         10,
+         {QStringLiteral("文件大小是10字节，超过阈值10字节，只显示前面10字节"), "0 -> 00: ABABABAB",
+          "1 -> 04: ABABABAB", "2 -> 08: ABAB", QStringLiteral("Total Bytes：10")}},
+        {"a threshold below the size shows the first bytes",
+         10,
+         64,
+         3,
+         {QStringLiteral("文件大小是10字节，超过阈值3字节，只显示前面3字节"), "0 -> 0: ABABAB",
+          QStringLiteral("Total Bytes：3")}},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::number(c.size) + ".dat");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(c.size, char(0xAB)));
+        f.close();
+        ReportPane pane;
+        WindowSink sink(pane);
+        EXPECT_TRUE(look(sink, path, c.columns, c.threshold)) << c.what;
+        EXPECT_EQ(shown(pane).split('\n', Qt::SkipEmptyParts), c.expected) << c.what;
+    }
+    ReportPane pane;
+    WindowSink sink(pane);
+    EXPECT_FALSE(look(sink, dir.filePath("missing.dat"), 64, 100000));
+    EXPECT_EQ(shown(pane), "");
+}
