@@ -257,7 +257,7 @@ void run_update_check(ReportSink &sink, const UpdateSettings &settings, const QS
 
 namespace tabrix {
 
-void startupUpdateCheck(ReportSink &sink)
+void startupUpdateCheck(ReportSink &sink, bool alreadyWaited)
 {
     using namespace update;
     UpdateSettings settings;
@@ -267,6 +267,8 @@ void startupUpdateCheck(ReportSink &sink)
         sink.plainLine(failure.description());
         return;
     }
+    if (alreadyWaited)
+        settings.startupDelayMs = 0;
     run_update_check(sink, settings, programVersion());
 }
 

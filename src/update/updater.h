@@ -55,7 +55,8 @@ void run_update_check(ReportSink &sink, const UpdateSettings &settings, const QS
 
 namespace tabrix {
 // The update worker's whole run, with the settings of conf/update.json and
-// the running version: waits one second, asks the server, reports a newer
-// version. Call it first thing on the update worker's thread.
-void startupUpdateCheck(ReportSink &sink);
+// the running version: waits one second (unless the caller has already
+// waited), asks the server, reports a newer version. Call it first thing on
+// the update worker's thread.
+void startupUpdateCheck(ReportSink &sink, bool alreadyWaited = false);
 } // namespace tabrix
