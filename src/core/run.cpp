@@ -1,6 +1,9 @@
 #include "run.h"
 
 #include "checks/check_25_31_formula.h"
+#include "checks/check_30.h"
+#include "checks/sim_check_29_30.h"
+#include "checks/sim_check_30_31.h"
 #include "format.h"
 #include "workbook.h"
 
@@ -18,6 +21,24 @@ WorkbookCheck formulaCheck()
     return [](ReportSink &sink, const QString &path, const Scope &) {
         check_25_31_formula::check(sink, path);
     };
+}
+
+SheetCheck packetLayoutCheck()
+{
+    return [](ReportSink &sink, const Workbook &wb, int sheetIndex, const QStringList &sheetNames, const Scope &,
+              const QString &) { check_30::check(sink, wb, sheetIndex, sheetNames); };
+}
+
+using JointRun = std::function<void(ReportSink &, const QStringList &paths)>;
+
+JointRun packets29And30()
+{
+    return [](ReportSink &sink, const QStringList &paths) { sim_check_29_30::check(sink, paths.at(0), paths.at(1)); };
+}
+
+JointRun packets30And31()
+{
+    return [](ReportSink &sink, const QStringList &paths) { sim_check_30_31::check(sink, paths.at(0), paths.at(1)); };
 }
 
 // ---------------------------------------------------------------------------
@@ -56,7 +77,7 @@ FormChecks eventForm() // 27.2
 
 FormChecks packetForm() // 30
 {
-    return {"check_30", {}, {}};
+    return {"check_30", packetLayoutCheck(), {}};
 }
 
 std::vector<FolderStep> folderSteps()
@@ -75,8 +96,8 @@ std::vector<FolderStep> folderSteps()
          }},
         {{"30"}, {}},
         {{"31"}, {}},
-        {{"29", "30"}, {{"sim_check_29_30", {"29", "30"}, {}}}},
-        {{"30", "31"}, {{"sim_check_30_31", {"30", "31"}, {}}}},
+        {{"29", "30"}, {{"sim_check_29_30", {"29", "30"}, packets29And30()}}},
+        {{"30", "31"}, {{"sim_check_30_31", {"30", "31"}, packets30And31()}}},
     };
 }
 

@@ -257,14 +257,10 @@ Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path)
 
 // ---------------------------------------------------- form identification
 
-std::optional<QString> identifyForm(const QString &firstSheetName)
+std::optional<QString> firstFormNumberMatch(const QString &text)
 {
     // Characters are code points: digits outside the BMP count as one.
-    const QVector<uint> cps = firstSheetName.toUcs4();
-    static const QVector<uint> kPrefix = QStringLiteral("接口数据单").toUcs4();
-    if (cps.size() < kPrefix.size() || !std::equal(kPrefix.begin(), kPrefix.end(), cps.begin()))
-        return std::nullopt;
-
+    const QVector<uint> cps = text.toUcs4();
     // The first place with two decimal digits, then an optional "." and an
     // optional digit, each taken when present.
     const auto isDigit = [&](int i) { return i < cps.size() && QChar::isDigit(cps[i]); };
@@ -279,6 +275,14 @@ std::optional<QString> identifyForm(const QString &firstSheetName)
         return QString::fromUcs4(cps.constData() + i, end - i);
     }
     return std::nullopt;
+}
+
+std::optional<QString> identifyForm(const QString &firstSheetName)
+{
+    static const QString kPrefix = QStringLiteral("接口数据单");
+    if (!firstSheetName.startsWith(kPrefix))
+        return std::nullopt;
+    return firstFormNumberMatch(firstSheetName);
 }
 
 // ------------------------------------------------------- table extraction
