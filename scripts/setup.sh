@@ -10,6 +10,7 @@ packages=(
   libgmp-dev
   libxlsxwriter-dev
   python3-xlwt python3-xlrd python3-pandas
+  time
 )
 
 missing=()
