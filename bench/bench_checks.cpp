@@ -4,7 +4,8 @@
 // that only counts them. Not a test; figures only.
 //
 // usage: bench_checks FOLDER [N]
-//   N  runs of each measurement; the best run is printed (default 3)
+//   N  runs of each measurement; the best run is printed (default 3), as
+//      time on the clock and as processor time
 #include "checks/check_25_31_formula.h"
 #include "checks/check_30.h"
 #include "checks/sim_check_29_30.h"
@@ -33,6 +34,16 @@ public:
     long lines = 0;
 };
 
+// Processor time of this process so far (user and system), in seconds: on
+// a shared machine it varies far less than the time on the clock.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 long peakKilobytes()
 {
     rusage usage{};
@@ -44,9 +55,11 @@ long peakKilobytes()
 void measure(const char *what, int runs, const std::function<void(tabrix::ReportSink &)> &work)
 {
     double best = 1e300;
+    double bestCpu = 1e300;
     long lines = 0;
     for (int i = 0; i < runs; ++i) {
         CountingSink sink;
+        const double cpuStart = cpuSeconds();
         const auto start = Clock::now();
         try {
             work(sink);
@@ -55,9 +68,11 @@ void measure(const char *what, int runs, const std::function<void(tabrix::Report
             return;
         }
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        bestCpu = std::min(bestCpu, cpuSeconds() - cpuStart);
         lines = sink.lines;
     }
-    std::printf("%-34s %9.4f s  %7ld lines  peak %6ld MB\n", what, best, lines, peakKilobytes() / 1024);
+    std::printf("%-34s %8.4f s  cpu %8.4f s  %7ld lines  peak %6ld MB\n", what, best, bestCpu, lines,
+                peakKilobytes() / 1024);
 }
 
 } // namespace

@@ -441,12 +441,21 @@ void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::s
         out += ", \"width\": " + std::to_string(g.width());
         out += ", \"height\": " + std::to_string(g.height());
         out += ", \"cells\": [";
+        // Most positions of a form sheet hold nothing: their column's empty
+        // text is written out once per sheet.
+        std::vector<std::string> emptyTexts(std::size_t(g.width()));
+        for (int c = 0; c < g.width(); ++c)
+            appendJsonString(emptyTexts[std::size_t(c)], cellText(emptyCell(), g.column(c), g.date1904()));
         for (int r = 0; r < g.height(); ++r) {
             out += r ? ", [" : "[";
             for (int c = 0; c < g.width(); ++c) {
                 if (c)
                     out += ", ";
-                appendJsonString(out, g.text(r, c));
+                const CellValue &v = g.value(r, c);
+                if (v.type == CellType::Empty)
+                    out += emptyTexts[std::size_t(c)];
+                else
+                    appendJsonString(out, cellText(v, g.column(c), g.date1904()));
             }
             out += ']';
             emit(out);
