@@ -5,8 +5,10 @@ One workbook per form (25, 27.1-27.4, 29, 30, 31), every one with hundreds of
 sheets in the layout of the sample folder (tools/make_sample_ids.py, whose
 sheet builders it reuses): the sample's packets and commands are copied under
 new codes, so packet codes, segment lengths and command codes still agree
-across the forms. The sample's deliberate mistakes come along with their
-copies, so a check run has findings to write. Deterministic.
+across the forms. The deliberate formula mistakes of forms 25 and 31 come
+along with every copy and those of the commands with many, so a check run has
+findings to write; the packet mistakes stay in the first copy only.
+Deterministic.
 
 usage: make_big_folder.py OUTDIR [COPIES]
   COPIES  copies of the sample's packets and commands (default 120, about
