@@ -13,6 +13,7 @@ packages=(
   python3-openpyxl
   openssl
   xvfb imagemagick fonts-wqy-microhei
+  time
 )
 
 missing=()

@@ -286,9 +286,12 @@ TEST(JustDoIt, ScopeReachesTheChecksUnchanged)
 
 TEST(JustDoIt, ChecksNotBuiltYetWriteNothing)
 {
-    // Form 30 has only its per-sheet check, which does not exist yet.
+    // Form 30 has only its per-sheet check; here it is an entry without a
+    // function, as a check that is not built yet.
+    Routing routing = Routing::standard();
+    routing.forms["30"].perSheet = {};
     RecordingSink sink;
-    just_do_it(sink, dispatchPath("files/form30.xls"), Scope{});
+    just_do_it(sink, dispatchPath("files/form30.xls"), Scope{}, routing);
     EXPECT_EQ(sink.lines(), (QStringList{startOf("30", 1), endOf("30")}));
 }
 

@@ -79,6 +79,31 @@ void runStep(ReportSink &sink, const FolderStep &step, const FoundForms &found, 
     }
 }
 
+// True when building the sheet grids of `raw` would fail: some cell lies
+// beyond the largest grid of an Excel 97-2003 worksheet.
+bool gridsWouldFail(const RawWorkbook &raw)
+{
+    for (const RawSheet &sheet : raw.sheets)
+        for (const RawCell &c : sheet.cells)
+            if (c.value.type != CellType::Empty
+                && (c.row > std::uint32_t(SheetGrid::kMaxRows) || c.col >= SheetGrid::kMaxColumns))
+                return true;
+    return false;
+}
+
+// The form number of the workbook at `path`. The workbook is read in full and
+// fails exactly where loading it would; only the grids, which the scan does
+// not look at, are not built.
+std::optional<QString> scannedFormNumber(const QString &path)
+{
+    const RawWorkbook raw = readXlsFile(path);
+    if (gridsWouldFail(raw))
+        (void)workbookFromRaw(raw, path); // fails with the loader's description
+    if (raw.sheets.empty())
+        return std::nullopt;
+    return identifyForm(raw.sheets.front().name);
+}
+
 } // namespace
 
 FoundForms scan_folder(const QString &folder)
@@ -86,8 +111,7 @@ FoundForms scan_folder(const QString &folder)
     FoundForms found;
     for (const QFileInfo &info : xlsEntries(folder)) {
         const QString path = nativeAbsolute(info);
-        const Workbook wb = loadWorkbook(path);
-        if (const std::optional<QString> form = wb.formNumber())
+        if (const std::optional<QString> form = scannedFormNumber(path))
             found[*form] = path;
     }
     return found;

@@ -12,6 +12,11 @@
 #include "checks/check_27_sequence_count.h"
 #include "checks/sim_check_27_12_byte.h"
 #include "checks/sim_check_27_1234.h"
+}
+
+#include "checks/check_30.h"
+#include "checks/sim_check_29_30.h"
+#include "checks/sim_check_30_31.h"
 #include "format.h"
 #include "workbook.h"
 
@@ -57,6 +62,24 @@ WorkbookCheck captionCheck()
     };
 }
 
+SheetCheck packetLayoutCheck()
+{
+    return [](ReportSink &sink, const Workbook &wb, int sheetIndex, const QStringList &sheetNames, const Scope &,
+              const QString &) { check_30::check(sink, wb, sheetIndex, sheetNames); };
+}
+
+using JointRun = std::function<void(ReportSink &, const QStringList &paths)>;
+
+JointRun packets29And30()
+{
+    return [](ReportSink &sink, const QStringList &paths) { sim_check_29_30::check(sink, paths.at(0), paths.at(1)); };
+}
+
+JointRun packets30And31()
+{
+    return [](ReportSink &sink, const QStringList &paths) { sim_check_30_31::check(sink, paths.at(0), paths.at(1)); };
+}
+
 // ---------------------------------------------------------------------------
 
 FormChecks parameterForms() // 25 and 31
@@ -93,7 +116,7 @@ FormChecks eventForm() // 27.2
 
 FormChecks packetForm() // 30
 {
-    return {"check_30", {}, {}};
+    return {"check_30", packetLayoutCheck(), {}};
 }
 
 std::vector<FolderStep> folderSteps()
@@ -115,8 +138,8 @@ std::vector<FolderStep> folderSteps()
          }},
         {{"30"}, {}},
         {{"31"}, {}},
-        {{"29", "30"}, {{"sim_check_29_30", {"29", "30"}, {}}}},
-        {{"30", "31"}, {{"sim_check_30_31", {"30", "31"}, {}}}},
+        {{"29", "30"}, {{"sim_check_29_30", {"29", "30"}, packets29And30()}}},
+        {{"30", "31"}, {{"sim_check_30_31", {"30", "31"}, packets30And31()}}},
     };
 }
 

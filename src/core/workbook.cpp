@@ -257,14 +257,10 @@ Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path)
 
 // ---------------------------------------------------- form identification
 
-std::optional<QString> identifyForm(const QString &firstSheetName)
+std::optional<QString> firstFormNumberMatch(const QString &text)
 {
     // Characters are code points: digits outside the BMP count as one.
-    const QVector<uint> cps = firstSheetName.toUcs4();
-    static const QVector<uint> kPrefix = QStringLiteral("接口数据单").toUcs4();
-    if (cps.size() < kPrefix.size() || !std::equal(kPrefix.begin(), kPrefix.end(), cps.begin()))
-        return std::nullopt;
-
+    const QVector<uint> cps = text.toUcs4();
     // The first place with two decimal digits, then an optional "." and an
     // optional digit, each taken when present.
     const auto isDigit = [&](int i) { return i < cps.size() && QChar::isDigit(cps[i]); };
@@ -279,6 +275,14 @@ std::optional<QString> identifyForm(const QString &firstSheetName)
         return QString::fromUcs4(cps.constData() + i, end - i);
     }
     return std::nullopt;
+}
+
+std::optional<QString> identifyForm(const QString &firstSheetName)
+{
+    static const QString kPrefix = QStringLiteral("接口数据单");
+    if (!firstSheetName.startsWith(kPrefix))
+        return std::nullopt;
+    return firstFormNumberMatch(firstSheetName);
 }
 
 // ------------------------------------------------------- table extraction
@@ -437,12 +441,21 @@ void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::s
         out += ", \"width\": " + std::to_string(g.width());
         out += ", \"height\": " + std::to_string(g.height());
         out += ", \"cells\": [";
+        // Most positions of a form sheet hold nothing: their column's empty
+        // text is written out once per sheet.
+        std::vector<std::string> emptyTexts(std::size_t(g.width()));
+        for (int c = 0; c < g.width(); ++c)
+            appendJsonString(emptyTexts[std::size_t(c)], cellText(emptyCell(), g.column(c), g.date1904()));
         for (int r = 0; r < g.height(); ++r) {
             out += r ? ", [" : "[";
             for (int c = 0; c < g.width(); ++c) {
                 if (c)
                     out += ", ";
-                appendJsonString(out, g.text(r, c));
+                const CellValue &v = g.value(r, c);
+                if (v.type == CellType::Empty)
+                    out += emptyTexts[std::size_t(c)];
+                else
+                    appendJsonString(out, cellText(v, g.column(c), g.date1904()));
             }
             out += ']';
             emit(out);

@@ -122,6 +122,9 @@ Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path);
 
 // Form identification from a first sheet's name ("接口数据单27.1" -> "27.1").
 std::optional<QString> identifyForm(const QString &firstSheetName);
+// The first match of the form-number pattern (two decimal digits, then an
+// optional "." and an optional digit) anywhere in `text`, or nothing.
+std::optional<QString> firstFormNumberMatch(const QString &text);
 
 // One table row. Values keep their grid column's kind.
 class Record {

@@ -4,52 +4,157 @@
 #include "format.h"
 #include "formula/formula_eval.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 #include <QVector>
 
 #include <exception>
-#include <functional>
 
 namespace tabrix::formula {
 
 namespace {
 
+// The rewrites below scan the text by hand: they run for every formula of a
+// workbook, and compiling and running patterns cost far more than the
+// formulas themselves.
+//
 // A word is a run of letters, digits and underscores, letters of every
-// script included (parameter names may be Chinese).
-constexpr auto kUnicode = QRegularExpression::UseUnicodePropertiesOption;
+// script included (parameter names may be Chinese); characters outside the
+// Basic Multilingual Plane count as one. A text that is not well-formed
+// UTF-16 (a lone surrogate) is left without any rewrite of words, pairs or
+// equalities.
 
-// Replaces every match of `re` (left to right, without overlap) by what
-// `replacement` makes of the matched text.
-QString replaceMatches(const QString &text, const QRegularExpression &re,
-                       const std::function<QString(const QString &)> &replacement)
+bool isWellFormed(const QString &text)
 {
-    QString out;
-    int copied = 0;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(copied, m.capturedStart() - copied);
-        out += replacement(m.captured());
-        copied = m.capturedEnd();
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= n || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
     }
-    out += QStringView(text).mid(copied);
-    return out;
+    return true;
+}
+
+bool isWordCodePoint(char32_t c)
+{
+    return c == U'_' || QChar::isLetterOrNumber(c);
+}
+
+// The code point that begins at `i` and how many UTF-16 units it takes; the
+// text is well-formed.
+char32_t codePointAt(const QString &text, int i, int *units)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size()) {
+        *units = 2;
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
+    }
+    *units = 1;
+    return c.unicode();
+}
+
+bool isWordAt(const QString &text, int i)
+{
+    int units = 0;
+    return i < text.size() && isWordCodePoint(codePointAt(text, i, &units));
+}
+
+bool isWordBefore(const QString &text, int i)
+{
+    if (i <= 0)
+        return false;
+    const int start = i >= 2 && text.at(i - 1).isLowSurrogate() && text.at(i - 2).isHighSurrogate() ? i - 2 : i - 1;
+    return isWordAt(text, start);
+}
+
+// End of the run of word characters that begins at `i` (`i` when none).
+int wordRunEnd(const QString &text, int i)
+{
+    int units = 0;
+    while (i < text.size() && isWordCodePoint(codePointAt(text, i, &units)))
+        i += units;
+    return i;
+}
+
+// "(word)" at `i`: the position after its ")", or -1.
+int parenthesisedWordEnd(const QString &text, int i)
+{
+    if (i >= text.size() || text.at(i) != QLatin1Char('('))
+        return -1;
+    const int end = wordRunEnd(text, i + 1);
+    if (end == i + 1 || end >= text.size() || text.at(end) != QLatin1Char(')'))
+        return -1;
+    return end + 1;
 }
 
 // "(a)@(b)" -> "((a)@(b))": the bitwise operators bind more loosely in the
 // evaluator than in IDS formulas, so a parenthesised pair keeps its meaning.
+// Pairs are found left to right without overlap.
 QString wrapBitwisePairs(const QString &text, const QString &op)
 {
-    const QRegularExpression pair(QStringLiteral("\\(\\w+\\)") + QRegularExpression::escape(op)
-                                      + QStringLiteral("\\(\\w+\\)"),
-                                  kUnicode);
-    return replaceMatches(text, pair, [](const QString &m) { return "(" + m + ")"; });
+    if (!text.contains(op) || !isWellFormed(text))
+        return text;
+    QString out;
+    int copied = 0;
+    for (int i = text.indexOf(QLatin1Char('(')); i >= 0; i = text.indexOf(QLatin1Char('('), i)) {
+        const int left = parenthesisedWordEnd(text, i);
+        const bool joined = left >= 0 && QStringView(text).mid(left).startsWith(op);
+        const int right = joined ? parenthesisedWordEnd(text, left + int(op.size())) : -1;
+        if (right < 0) {
+            ++i;
+            continue;
+        }
+        out += QStringView(text).mid(copied, i - copied);
+        out += QLatin1Char('(');
+        out += QStringView(text).mid(i, right - i);
+        out += QLatin1Char(')');
+        copied = right;
+        i = right;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
 }
 
+bool isLowerHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+// Every whole word of lower-case hexadecimal digits ending in "h" ("0fh",
+// "ah") becomes its "0x" form.
 QString hexWordsToC(const QString &text)
 {
-    static const QRegularExpression hexWord(QStringLiteral("(?<!\\w)[0-9a-f]+h(?!\\w)"), kUnicode);
-    return replaceMatches(text, hexWord, delete_last_h);
+    if (!text.contains(QLatin1Char('h')) || !isWellFormed(text))
+        return text;
+    QString out;
+    int copied = 0;
+    const int n = int(text.size());
+    for (int i = 0; i < n;) {
+        if (!isLowerHexDigit(text.at(i)) || isWordBefore(text, i)) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < n && isLowerHexDigit(text.at(end)))
+            ++end;
+        if (end < n && text.at(end) == QLatin1Char('h') && !isWordAt(text, end + 1)) {
+            out += QStringView(text).mid(copied, i - copied);
+            out += delete_last_h(text.mid(i, end + 1 - i));
+            copied = end + 1;
+        }
+        // No word can begin inside the run of digits.
+        i = end + 1;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
 }
 
 struct LiteralRewrite {
@@ -76,18 +181,38 @@ constexpr LiteralRewrite kLiteralRewrites[] = {
 constexpr const char *kBitwiseOperators[] = {"@", "xor", "|"};
 constexpr const char *kDegreeFunctions[] = {"cos", "sin", "tan"};
 
+// Every "=" that follows a character other than "<", ">" and "^" becomes
+// "==", left to right without overlap ("a==b" -> "a===b").
+QString doubledEqualities(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        out += c;
+        const bool comparison = c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('^');
+        if (!comparison && i + 1 < n && text.at(i + 1) == QLatin1Char('=')) {
+            out += QLatin1String("==");
+            ++i;
+        }
+    }
+    return out;
+}
+
 // "y=x>=128:x-256#x<128:x" -> "\nif x>=128:\n    y=x-256\nif x<128:\n    y=x"
 Translation piecewiseToIfLines(QString text)
 {
-    static const QRegularExpression headPattern(QStringLiteral("^[A-Za-z]*="));
-    const QRegularExpressionMatch headMatch = headPattern.match(text);
-    if (!headMatch.hasMatch())
+    // The assignment head: ASCII letters (maybe none), then "=".
+    int headEnd = 0;
+    while (headEnd < text.size() && text.at(headEnd).unicode() < 128 && text.at(headEnd).isLetter())
+        ++headEnd;
+    if (!isWellFormed(text) || headEnd >= text.size() || text.at(headEnd) != QLatin1Char('='))
         return Translation::failed(QStringLiteral("分段公式没有以赋值（如'y='）开头，无法转换"));
-    const QString head = headMatch.captured();
+    const QString head = text.left(headEnd + 1);
 
-    static const QRegularExpression equality(QStringLiteral("([^<>^])="));
     text.replace(head, QStringLiteral("\nif "));
-    text.replace(equality, QStringLiteral("\\1=="));
+    text = doubledEqualities(text);
     text.replace(QLatin1Char('#'), QStringLiteral("\nif "));
     text.replace(QLatin1Char(':'), QStringLiteral(":\n    ") + head);
     return Translation::success(text);

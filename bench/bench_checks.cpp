@@ -1,0 +1,131 @@
+// Check benchmark: times, on one IDS folder, reading each workbook, the JSON
+// dump, the conversion formula check of forms 25 and 31, the form-30 layout
+// check and the joint checks of forms 29/30 and 30/31. Findings go to a sink
+// that only counts them. Not a test; figures only.
+//
+// usage: bench_checks FOLDER [N]
+//   N  runs of each measurement; the best run is printed (default 3), as
+//      time on the clock and as processor time
+#include "checks/check_25_31_formula.h"
+#include "checks/check_30.h"
+#include "checks/sim_check_29_30.h"
+#include "checks/sim_check_30_31.h"
+#include "errors.h"
+#include "inspect.h"
+#include "report.h"
+#include "workbook.h"
+
+#include <QString>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sys/resource.h>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class CountingSink : public tabrix::ReportSink {
+public:
+    void write(const QString &, const tabrix::Place &) override {}
+    void endLine(const tabrix::Place &) override { ++lines; }
+    long lines = 0;
+};
+
+// Processor time of this process so far (user and system), in seconds: on
+// a shared machine it varies far less than the time on the clock.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Best of `runs` timings of `work`, with the report lines of one run.
+void measure(const char *what, int runs, const std::function<void(tabrix::ReportSink &)> &work)
+{
+    double best = 1e300;
+    double bestCpu = 1e300;
+    long lines = 0;
+    for (int i = 0; i < runs; ++i) {
+        CountingSink sink;
+        const double cpuStart = cpuSeconds();
+        const auto start = Clock::now();
+        try {
+            work(sink);
+        } catch (const tabrix::Failure &f) {
+            std::printf("%-34s failed: %s\n", what, f.description().toUtf8().constData());
+            return;
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        bestCpu = std::min(bestCpu, cpuSeconds() - cpuStart);
+        lines = sink.lines;
+    }
+    std::printf("%-34s %8.4f s  cpu %8.4f s  %7ld lines  peak %6ld MB\n", what, best, bestCpu, lines,
+                peakKilobytes() / 1024);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_checks FOLDER [N]\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    tabrix::FoundForms found;
+    try {
+        found = tabrix::scan_folder(folder);
+    } catch (const tabrix::Failure &f) {
+        std::fprintf(stderr, "%s\n", f.description().toUtf8().constData());
+        return 1;
+    }
+
+    for (const auto &[form, path] : found) {
+        const QString p = path;
+        measure(qPrintable(QStringLiteral("read %1").arg(form)), runs,
+                [&](tabrix::ReportSink &) { (void)tabrix::loadWorkbook(p); });
+        measure(qPrintable(QStringLiteral("dump %1 (read + JSON)").arg(form)), runs, [&](tabrix::ReportSink &) {
+            std::size_t bytes = 0;
+            tabrix::writeWorkbookJson(tabrix::loadWorkbook(p), [&](const std::string &s) { bytes += s.size(); });
+        });
+    }
+    for (const char *form : {"25", "31"})
+        if (found.count(form)) {
+            const QString p = found.at(form);
+            measure(qPrintable(QStringLiteral("check_25_31_formula %1").arg(form)), runs,
+                    [&](tabrix::ReportSink &sink) { tabrix::check_25_31_formula::check(sink, p); });
+        }
+    if (found.count("30")) {
+        const QString p = found.at("30");
+        measure("check_30 (read + every sheet)", runs, [&](tabrix::ReportSink &sink) {
+            const tabrix::Workbook wb = tabrix::loadWorkbook(p);
+            const QStringList names = wb.sheetNames();
+            for (int i = 0; i < int(wb.sheets.size()); ++i)
+                tabrix::check_30::check(sink, wb, i, names);
+        });
+    }
+    if (found.count("29") && found.count("30")) {
+        const QString p29 = found.at("29"), p30 = found.at("30");
+        measure("sim_check_29_30", runs,
+                [&](tabrix::ReportSink &sink) { tabrix::sim_check_29_30::check(sink, p29, p30); });
+    }
+    if (found.count("30") && found.count("31")) {
+        const QString p30 = found.at("30"), p31 = found.at("31");
+        measure("sim_check_30_31", runs,
+                [&](tabrix::ReportSink &sink) { tabrix::sim_check_30_31::check(sink, p30, p31); });
+    }
+    return 0;
+}

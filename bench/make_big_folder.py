@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""Writes a large IDS folder for the whole-folder benchmark (python3-xlwt).
+
+One workbook per form (25, 27.1-27.4, 29, 30, 31), every one with hundreds of
+sheets in the layout of the sample folder (tools/make_sample_ids.py, whose
+sheet builders it reuses): the sample's packets and commands are copied under
+new codes, so packet codes, segment lengths and command codes still agree
+across the forms. The deliberate formula mistakes of forms 25 and 31 come
+along with every copy and those of the commands with many, so a check run has
+findings to write; the packet mistakes stay in the first copy only.
+Deterministic.
+
+usage: make_big_folder.py OUTDIR [COPIES]
+  COPIES  copies of the sample's packets and commands (default 120, about
+          100 MB in all)
+"""
+import copy
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import make_sample_ids as ids  # noqa: E402
+
+
+def renamed(sheets, form):
+    """The sheets under the names and page cells of one workbook."""
+    names = ids.sheet_names(form, len(sheets))
+    out = []
+    for k, sheet in enumerate(sheets, 1):
+        s = copy.copy(sheet)
+        s.name = names[k - 1]
+        s.header = [(r, c1, c2, ids.page(k, len(sheets)) if "页，共" in text else text, is_label)
+                    for r, c1, c2, text, is_label in sheet.header]
+        out.append(s)
+    return out
+
+
+def with_codes(sheet, suffix):
+    """A parameter sheet whose codes carry a suffix: "TMZ001" -> "TMZ001K3",
+    "TM0102/6-7" -> "TM0102K3/6-7"."""
+    s = copy.copy(sheet)
+    rows = []
+    for row in sheet.rows:
+        row = dict(row)
+        code = row.get("参数代号")
+        if isinstance(code, str) and code != "/":
+            head, sep, tail = code.partition("/")
+            row["参数代号"] = head + suffix + sep + tail
+        rows.append(row)
+    s.rows = rows
+    return s
+
+
+def packets(copies):
+    out = []
+    for n in range(copies):
+        for p in ids.PACKETS:
+            q = copy.copy(p)
+            q.code = "%s%03d" % (p.code, n)
+            q.ident = "%04XH" % (0x0B21 + len(out))
+            q.segments = [("%s%03d" % (code, n), name, length) for code, name, length in p.segments]
+            out.append(q)
+    return out
+
+
+def form31_sheets(all_packets):
+    sheets = []
+    base = {seg[0]: maker for seg, maker in
+            ((seg, ids.SEGMENT_PARAMS[seg[0]]) for p in ids.PACKETS for seg in p.segments)}
+    params = {}
+    for n, p in enumerate(all_packets):
+        for code, _, _ in p.segments:
+            params[code] = base[code[:-3]]
+    saved_packets, saved_params = ids.PACKETS, ids.SEGMENT_PARAMS
+    ids.PACKETS, ids.SEGMENT_PARAMS = all_packets, params
+    try:
+        sheets = ids.form31_sheets()
+    finally:
+        ids.PACKETS, ids.SEGMENT_PARAMS = saved_packets, saved_params
+    return [with_codes(s, "K%d" % k) for k, s in enumerate(sheets)]
+
+
+def with_packets(all_packets, make):
+    saved = ids.PACKETS
+    ids.PACKETS = all_packets
+    try:
+        return make()
+    finally:
+        ids.PACKETS = saved
+
+
+def form29_sheets(all_packets):
+    # Three packets per sheet, as the sample groups them (two, then one).
+    sheets = []
+    for k in range(0, len(all_packets), 3):
+        sheets += with_packets(all_packets[k:k + 3], ids.form29_sheets)
+    return renamed(sheets, "29")
+
+
+def commands(copies):
+    out = []
+    for n in range(copies):
+        for c in ids.COMMANDS:
+            d = copy.copy(c)
+            # Command codes end in the serial (01..99) after the data type.
+            index = n * len(ids.COMMANDS) + c.serial - 1
+            d.serial = index % 99 + 1
+            d.dtype = "%XH" % (0xC1 + index // 99)
+            out.append(d)
+    return out
+
+
+def with_commands(all_commands, make):
+    saved = ids.COMMANDS
+    ids.COMMANDS = all_commands
+    try:
+        return make()
+    finally:
+        ids.COMMANDS = saved
+
+
+def form25_sheets(copies):
+    base = ids.form25_sheets()
+    sheets = [with_codes(s, "K%d" % n) for n in range(copies) for s in base]
+    return renamed(sheets, "25")
+
+
+def main(argv):
+    if len(argv) not in (2, 3):
+        sys.stderr.write(__doc__)
+        return 2
+    outdir = argv[1]
+    copies = int(argv[2]) if len(argv) == 3 else 120
+    os.makedirs(outdir, exist_ok=True)
+    all_packets = packets(copies)
+    all_commands = commands(min(copies, 99 * 60 // len(ids.COMMANDS)))
+    workbooks = [
+        ("25", lambda: form25_sheets(copies)),
+        ("27.1", lambda: with_commands(all_commands, ids.form27_1_sheets)),
+        ("27.2", lambda: with_commands(all_commands, ids.form27_2_sheets)),
+        ("27.3", lambda: with_commands(all_commands, ids.form27_3_sheets)),
+        ("27.4", lambda: with_commands(all_commands, ids.form27_4_sheets)),
+        ("29", lambda: form29_sheets(all_packets)),
+        ("30", lambda: with_packets(all_packets, ids.form30_sheets)),
+        ("31", lambda: form31_sheets(all_packets)),
+    ]
+    names = dict((form, filename) for form, filename, _ in ids.WORKBOOKS)
+    total = 0
+    for form, make in workbooks:
+        sheets = make()
+        path = os.path.join(outdir, names[form])
+        ids.write_workbook(path, sheets)
+        size = os.path.getsize(path)
+        total += size
+        print("%-5s %5d sheets %7.1f MB  %s" % (form, len(sheets), size / 1e6, path))
+    print("total %.1f MB" % (total / 1e6))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
