@@ -1,8 +1,8 @@
 #include "run.h"
 
+#include "check_run.h"
 #include "checks/check_25_31.h"
 #include "checks/check_25_31_bit.h"
-#include "check_run.h"
 #include "checks/check_25_31_formula.h"
 #include "checks/check_27_134.h"
 #include "checks/check_27_2.h"
@@ -12,8 +12,6 @@
 #include "checks/check_27_sequence_count.h"
 #include "checks/sim_check_27_12_byte.h"
 #include "checks/sim_check_27_1234.h"
-}
-
 #include "checks/check_30.h"
 #include "checks/sim_check_29_30.h"
 #include "checks/sim_check_30_31.h"
