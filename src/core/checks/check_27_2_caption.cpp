@@ -53,21 +53,12 @@ void checkWorkbook(ReportSink &sink, const Workbook &workbook, int maxCaptionLen
 {
     if (ts_27::refuseForm(sink, workbook, {QStringLiteral("27.2")}, QStringLiteral("27.2")))
         return;
-    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
-        const SheetGrid &grid = workbook.sheets[index];
-        const PlaceScope atSheet(sink, int(index), grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"));
-            return;
-        }
-        const std::optional<QString> code = ts_27::sheetInjectionCode(sink, grid, true);
-        if (!code)
-            return;
+    ts_27::forEachCommandSheet(sink, workbook, true, [&](int, const SheetGrid &grid, const QString &code) {
         const Table table = extractTable(grid, ts_27::kTableBeginRow);
         for (const QString &label : {kEventLabel, kNameLabel, kCaptionLabel})
             table.require(label);
-        checkSheet(sink, *code, table, maxCaptionLength);
-    }
+        checkSheet(sink, code, table, maxCaptionLength);
+    });
 }
 
 void check(ReportSink &sink, const QString &workbookPath, int maxCaptionLength)

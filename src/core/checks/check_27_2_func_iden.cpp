@@ -118,16 +118,7 @@ void checkWorkbook(ReportSink &sink, const Workbook &workbook)
 {
     if (ts_27::refuseForm(sink, workbook, {QStringLiteral("27.2")}, QStringLiteral("27.2")))
         return;
-    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
-        const SheetGrid &grid = workbook.sheets[index];
-        const PlaceScope atSheet(sink, int(index), grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"));
-            return;
-        }
-        const std::optional<QString> code = ts_27::sheetInjectionCode(sink, grid, false);
-        if (!code)
-            return;
+    ts_27::forEachCommandSheet(sink, workbook, false, [&](int, const SheetGrid &grid, const QString &code) {
         const Table table = extractTable(grid, ts_27::kTableBeginRow);
         for (const QString &label : {kEventLabel, kNameLabel, kValueLabel})
             table.require(label);
@@ -141,8 +132,8 @@ void checkWorkbook(ReportSink &sink, const Workbook &workbook)
             if (name == kFunctionIdentifier)
                 values.push_back({&record.value(kValueLabel), record.text(kValueLabel), record.cell(kValueLabel)});
         }
-        func_iden_check(sink, *code, values);
-    }
+        func_iden_check(sink, code, values);
+    });
 }
 
 void check(ReportSink &sink, const QString &workbookPath)

@@ -58,16 +58,7 @@ void checkWorkbook(ReportSink &sink, const Workbook &workbook)
 {
     if (ts_27::refuseForm(sink, workbook, ts_27::commandForms(), QStringLiteral("27")))
         return;
-    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
-        const SheetGrid &grid = workbook.sheets[index];
-        const PlaceScope atSheet(sink, int(index), grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"));
-            return;
-        }
-        const std::optional<QString> code = ts_27::sheetInjectionCode(sink, grid, true);
-        if (!code)
-            return;
+    ts_27::forEachCommandSheet(sink, workbook, true, [&](int, const SheetGrid &grid, const QString &code) {
         const Table table = extractTable(grid, ts_27::kTableBeginRow);
         table.require(kSerialLabel);
         // Only text cells are serials: a number, even a valid one, is not.
@@ -77,8 +68,8 @@ void checkWorkbook(ReportSink &sink, const Workbook &workbook)
             if (record.value(kSerialLabel).type == CellType::Text)
                 serials.push_back({record.text(kSerialLabel), record.cell(kSerialLabel)});
         }
-        serial_continuous(sink, *code, serials);
-    }
+        serial_continuous(sink, code, serials);
+    });
 }
 
 void check(ReportSink &sink, const QString &workbookPath)

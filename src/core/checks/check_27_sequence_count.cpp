@@ -128,19 +128,10 @@ void checkWorkbook(ReportSink &sink, const Workbook &workbook)
     if (ts_27::refuseForm(sink, workbook, ts_27::commandForms(), QStringLiteral("27")))
         return;
     const QString form = *workbook.formNumber();
-    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
-        const SheetGrid &grid = workbook.sheets[index];
-        const PlaceScope atSheet(sink, int(index), grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"));
-            return;
-        }
-        const std::optional<QString> code = ts_27::sheetInjectionCode(sink, grid, true);
-        if (!code)
-            return;
-        if (const std::optional<SequenceFields> fields = readFields(sink, grid, *code))
-            seq_count(sink, form, *code, *fields);
-    }
+    ts_27::forEachCommandSheet(sink, workbook, true, [&](int, const SheetGrid &grid, const QString &code) {
+        if (const std::optional<SequenceFields> fields = readFields(sink, grid, code))
+            seq_count(sink, form, code, *fields);
+    });
 }
 
 void check(ReportSink &sink, const QString &workbookPath)

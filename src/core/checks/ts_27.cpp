@@ -108,6 +108,24 @@ std::optional<QString> sheetInjectionCode(ReportSink &sink, const SheetGrid &gri
     return code;
 }
 
+bool forEachCommandSheet(ReportSink &sink, const Workbook &wb, bool reportCleaning,
+                         const CommandSheetVisitor &visit)
+{
+    for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
+        const SheetGrid &grid = wb.sheets[index];
+        const PlaceScope atSheet(sink, int(index), grid.name());
+        if (!hasFormWidth(grid)) {
+            sink.line(QStringLiteral("不是正确的IDS表格"));
+            return false;
+        }
+        const std::optional<QString> code = sheetInjectionCode(sink, grid, reportCleaning);
+        if (!code)
+            return false;
+        visit(int(index), grid, *code);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 
 void CodeMapping::set(const QString &code, const QString &length, int sheetIndex)

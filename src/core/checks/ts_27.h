@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,15 @@ const QStringList &commandForms();
 // removals are reported as "注入代号'{code}'中包含有换行符" / "...空格", each
 // quoting the code after its removal.
 std::optional<QString> sheetInjectionCode(ReportSink &sink, const SheetGrid &grid, bool reportCleaning);
+
+// Walks the sheets of a command workbook in order, each under its own sheet
+// place, and calls `visit` with the sheet's index, grid and injection code
+// (see sheetInjectionCode). A sheet that is not 47 columns wide is reported
+// as "不是正确的IDS表格", and a sheet without an injection code as above; either
+// ends the walk. Returns true when every sheet was visited.
+using CommandSheetVisitor = std::function<void(int index, const SheetGrid &grid, const QString &code)>;
+bool forEachCommandSheet(ReportSink &sink, const Workbook &wb, bool reportCleaning,
+                         const CommandSheetVisitor &visit);
 
 // ---------------------------------------------------------------------------
 // The code mapping of one workbook: injection code -> command data length,
