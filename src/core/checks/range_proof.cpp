@@ -175,6 +175,57 @@ void RecordView::write(ReportSink &sink, const Verdict &verdict) const
         sink.line(verdict->text, p_.cell(verdict->field));
 }
 
+void apply_rules(ReportSink &sink, const ParameterTexts &p, Verdict (*rules)(RecordView &))
+{
+    RecordView r(p);
+    r.write(sink, rules(r));
+}
+
+// ---------------------------------------------------------------------------
+// Bit fields
+
+bool is_slash(const QString &text)
+{
+    return text == QLatin1String("/");
+}
+
+Verdict bits_not_slash(RecordView &r)
+{
+    using F = ParamField;
+    if (!is_slash(r[F::StartBit]))
+        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'应该为'/'");
+    if (!is_slash(r[F::EndBit]))
+        return r.at(F::EndBit, u"参数代号'{code}'的结束位'{end_bit}'应该为'/'");
+    return std::nullopt;
+}
+
+Verdict bits_missing(RecordView &r)
+{
+    using F = ParamField;
+    if (bit_is_empty(r[F::StartBit]))
+        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'为空，与值类型'{value_type}'不匹配");
+    if (bit_is_empty(r[F::EndBit]))
+        return r.at(F::EndBit, u"参数代号'{code}'的结束位'{end_bit}'为空，与值类型'{value_type}'不匹配");
+    return std::nullopt;
+}
+
+Verdict bits_out_of_place(RecordView &r, const mpz_class &start, const mpz_class &end)
+{
+    using F = ParamField;
+    if (start < end)
+        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'小于结束位'{end_bit}'");
+    // From here on n >= 1, since a start bit of digits is never negative.
+    if (start >= 8 * r.byteCount())
+        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'超过路号字节数'{n}'");
+    return std::nullopt;
+}
+
+mpz_class read_bit(const RecordView &r, ParamField field, const QString &word)
+{
+    const QString what = word + QLatin1Char('\'') + html_lt_gt(r[field]) + QLatin1Char('\'');
+    return r.readNumber(r[field], NumberMode::Integer, what).integer();
+}
+
 // ---------------------------------------------------------------------------
 // Limits
 
@@ -218,11 +269,6 @@ QString quotedSide(const Side &side, const RecordView &r)
     return side.word + QLatin1Char('\'') + r.placeholder(side.name) + QLatin1Char('\'');
 }
 
-bool isSlash(const QString &text)
-{
-    return text == QLatin1String("/");
-}
-
 // Limit pre-checks shared by both range proofreaders. Nothing: go on with
 // the display format, both limits in normal form in `sides`. A verdict: the
 // record ends with it (an empty one passes the record without a line).
@@ -238,8 +284,8 @@ std::optional<Verdict> limitPrechecks(RecordView &r, Sides &sides)
         if (s.text.contains(QLatin1Char(' ')))
             return sideAt(r, s, u"参数代号'{code}'的{side}'{limit}'中包含空格");
 
-    const bool lowerSlash = isSlash(sides[0].text);
-    const bool upperSlash = isSlash(sides[1].text);
+    const bool lowerSlash = is_slash(sides[0].text);
+    const bool upperSlash = is_slash(sides[1].text);
     if (display_kind(r[F::DisplayFormat]) == DisplayKind::Hex) {
         // A hexadecimal parameter may be left without limits, but not half.
         if (lowerSlash && upperSlash)
@@ -248,7 +294,7 @@ std::optional<Verdict> limitPrechecks(RecordView &r, Sides &sides)
             return sideAt(r, sides[lowerSlash ? 0 : 1], u"参数代号'{code}'的值类型'{value_type}'显示格式为十六进制，但{side}为'/'");
     }
     for (const Side &s : sides)
-        if (isSlash(s.text))
+        if (is_slash(s.text))
             return sideAt(r, s, u"参数代号'{code}'的值类型'{value_type}'，但{side}为'/'");
 
     if (!sides[0].text.startsWith(QLatin1Char('>')))
@@ -279,6 +325,20 @@ mpz_class readHex(const RecordView &r, const Side &side)
     return value;
 }
 
+// Both limits end in the notation letter (`missingPattern` when one does
+// not), then the digits before it of both stay in the set.
+Verdict notationLetterAndDigits(RecordView &r, const Sides &sides, QChar letter, QStringView missingPattern,
+                                bool (*inSet)(QChar), QStringView characterPattern)
+{
+    for (const Side &s : sides)
+        if (!s.text.endsWith(letter))
+            return sideAt(r, s, missingPattern);
+    for (const Side &s : sides)
+        if (auto v = firstBadCharacter(r, s, s.digits, inSet, characterPattern))
+            return v;
+    return std::nullopt;
+}
+
 // The upper-case, "H" and hexadecimal digit rules of a hexadecimal (or
 // other) range.
 Verdict hexNotation(RecordView &r, const Sides &sides)
@@ -286,14 +346,9 @@ Verdict hexNotation(RecordView &r, const Sides &sides)
     for (const Side &s : sides)
         if (s.part != s.part.toUpper())
             return sideAt(r, s, u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'未大写");
-    for (const Side &s : sides)
-        if (!s.text.endsWith(QLatin1Char('H')))
-            return sideAt(r, s, u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'后未添加'H'");
-    for (const Side &s : sides)
-        if (auto v = firstBadCharacter(r, s, s.digits, in_hex_num,
-                                       u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'字符'{c}'取值超过'0~F'"))
-            return v;
-    return std::nullopt;
+    return notationLetterAndDigits(
+        r, sides, QLatin1Char('H'), u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'后未添加'H'",
+        in_hex_num, u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'字符'{c}'取值超过'0~F'");
 }
 
 // ---------------------------------------------------------------------------
@@ -348,17 +403,15 @@ Verdict byteOtherFormat(RecordView &r, const Sides &sides)
 
 Verdict valueMustBeSlash(RecordView &r)
 {
-    if (!isSlash(r[F::Value]) && !r.isExtraValueRow())
+    if (!is_slash(r[F::Value]) && !r.isExtraValueRow())
         return r.at(F::Value, u"参数代号'{code}'的值类型'{value_type}'，但值'{value}'却不是'/'");
     return std::nullopt;
 }
 
 Verdict byteRange(RecordView &r)
 {
-    if (!isSlash(r[F::StartBit]))
-        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'应该为'/'");
-    if (!isSlash(r[F::EndBit]))
-        return r.at(F::EndBit, u"参数代号'{code}'的结束位'{end_bit}'应该为'/'");
+    if (auto v = bits_not_slash(r))
+        return v;
     if (auto v = valueMustBeSlash(r))
         return v;
 
@@ -387,24 +440,15 @@ Verdict byteRange(RecordView &r)
 // ---------------------------------------------------------------------------
 // Bit range
 
-mpz_class readBit(const RecordView &r, ParamField field, const QString &word)
-{
-    const QString what = word + QLatin1Char('\'') + html_lt_gt(r[field]) + QLatin1Char('\'');
-    return r.readNumber(r[field], NumberMode::Integer, what).integer();
-}
-
 constexpr char16_t kBitFieldExceeded[] =
     u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'超过起始位'{start_bit}'到结束位'{end_bit}'";
 
 Verdict bitBinary(RecordView &r, const Sides &sides, const mpz_class &width)
 {
-    for (const Side &s : sides)
-        if (!s.text.endsWith(QLatin1Char('b')))
-            return sideAt(r, s, u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'后未添加'b'");
-    for (const Side &s : sides)
-        if (auto v = firstBadCharacter(r, s, s.digits, in_bin_num,
-                                       u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'字符{c}取值超过0~1"))
-            return v;
+    if (auto v = notationLetterAndDigits(
+            r, sides, QLatin1Char('b'), u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'后未添加'b'",
+            in_bin_num, u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'字符{c}取值超过0~1"))
+        return v;
     for (const Side &s : sides)
         if (mpz_class(s.digits.size()) > width)
             return sideAt(r, s, kBitFieldExceeded);
@@ -445,16 +489,12 @@ Verdict bitHex(RecordView &r, const Sides &sides, const mpz_class &width)
 
 Verdict bitRange(RecordView &r)
 {
-    if (bit_is_empty(r[F::StartBit]))
-        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'为空，与值类型'{value_type}'不匹配");
-    if (bit_is_empty(r[F::EndBit]))
-        return r.at(F::EndBit, u"参数代号'{code}'的结束位'{end_bit}'为空，与值类型'{value_type}'不匹配");
-    const mpz_class start = readBit(r, F::StartBit, QStringLiteral("起始位"));
-    const mpz_class end = readBit(r, F::EndBit, QStringLiteral("结束位"));
-    if (start < end)
-        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'小于结束位'{end_bit}'");
-    if (start >= 8 * r.byteCount())
-        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'超过路号字节数'{n}'");
+    if (auto v = bits_missing(r))
+        return v;
+    const mpz_class start = read_bit(r, F::StartBit, QStringLiteral("起始位"));
+    const mpz_class end = read_bit(r, F::EndBit, QStringLiteral("结束位"));
+    if (auto v = bits_out_of_place(r, start, end))
+        return v;
     if (auto v = valueMustBeSlash(r))
         return v;
 
@@ -485,14 +525,12 @@ Verdict bitRange(RecordView &r)
 
 void byterange_proofreader(ReportSink &sink, const ParameterTexts &p)
 {
-    RecordView r(p);
-    r.write(sink, byteRange(r));
+    apply_rules(sink, p, byteRange);
 }
 
 void bitrange_proofreader(ReportSink &sink, const ParameterTexts &p)
 {
-    RecordView r(p);
-    r.write(sink, bitRange(r));
+    apply_rules(sink, p, bitRange);
 }
 
 } // namespace tabrix::range_proof

@@ -125,4 +125,23 @@ private:
     QHash<QString, QString> values_;
 };
 
+// Runs `rules` on one record and writes the line of its finding, if any.
+void apply_rules(ReportSink &sink, const ParameterTexts &p, Verdict (*rules)(RecordView &));
+
+// A limit, bit or value given as "/".
+bool is_slash(const QString &text);
+
+// Rules on the bit fields that both kinds of proofreader apply.
+// A byte-wide type: both bit fields must be "/".
+Verdict bits_not_slash(RecordView &r);
+// A bit-wide type: both bit fields must be given.
+Verdict bits_missing(RecordView &r);
+// A bit-wide type with its bits read: the start bit may not lie below the
+// end bit nor beyond the 路号's bytes.
+Verdict bits_out_of_place(RecordView &r, const mpz_class &start, const mpz_class &end);
+
+// Reads a start or end bit as an integer; `word` (起始位, 结束位) names it
+// when the text is no integer and the run ends.
+mpz_class read_bit(const RecordView &r, ParamField field, const QString &word);
+
 } // namespace tabrix::range_proof

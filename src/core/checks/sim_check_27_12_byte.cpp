@@ -36,6 +36,39 @@ struct EventSheet {
     std::vector<Event> events;
 };
 
+// The raw injection code of a sheet of `form` ("27.1", "27.2"); nothing,
+// after a line, when the sheet is not a form sheet or the code is empty.
+std::optional<QString> sheetCode(ReportSink &sink, const SheetGrid &grid, const Place &sheetPlace,
+                                 const QString &form)
+{
+    if (!hasFormWidth(grid)) {
+        sink.line(QStringLiteral("不是正确的IDS表格"), sheetPlace);
+        return std::nullopt;
+    }
+    const QString code = ts_27::headerText(grid, ts_27::kInjectionCode);
+    if (code == kNan) {
+        sink.line(QStringLiteral("%1单sheet:'%2'的注入代号'%3'为空").arg(form, grid.name(), code),
+                  sheetPlace.at(ts_27::kInjectionCode.ref()));
+        return std::nullopt;
+    }
+    return code;
+}
+
+// Removes carriage returns, then spaces, from `text`; each kind found is
+// reported as `prefix`, the text as it stands before its removal, and
+// "'含有换行符" or "'含有空格符".
+void cleanReported(ReportSink &sink, const QString &prefix, QString &text, const Place &at)
+{
+    if (text.contains(QLatin1Char('\r'))) {
+        sink.line(prefix + text + QStringLiteral("'含有换行符"), at);
+        ts_27::removeCarriageReturns(text);
+    }
+    if (text.contains(QLatin1Char(' '))) {
+        sink.line(prefix + text + QStringLiteral("'含有空格符"), at);
+        ts_27::removeSpaces(text);
+    }
+}
+
 // Form 27.1 commands by their raw injection code, the first sheet winning;
 // nothing when the check ends.
 std::optional<QHash<QString, Command>> readCommands(ReportSink &sink, const Workbook &wb)
@@ -45,16 +78,9 @@ std::optional<QHash<QString, Command>> readCommands(ReportSink &sink, const Work
         const SheetGrid &grid = wb.sheets[index];
         const int n = int(index);
         const Place sheetPlace = ts_27::placeIn(wb, n);
-        if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"), sheetPlace);
+        const std::optional<QString> code = sheetCode(sink, grid, sheetPlace, QStringLiteral("27.1"));
+        if (!code)
             return std::nullopt;
-        }
-        const QString code = ts_27::headerText(grid, ts_27::kInjectionCode);
-        if (code == kNan) {
-            sink.line(QStringLiteral("27.1单sheet:'%1'的注入代号'%2'为空").arg(grid.name(), code),
-                      sheetPlace.at(ts_27::kInjectionCode.ref()));
-            return std::nullopt;
-        }
         const QString length = ts_27::headerText(grid, ts_27::kCommandDataLength);
         if (length == kNan) {
             sink.line(QStringLiteral("27.1单sheet:'%1'的指令数据长度'%2'为空").arg(grid.name(), length),
@@ -68,19 +94,12 @@ std::optional<QHash<QString, Command>> readCommands(ReportSink &sink, const Work
             const Record record = table.record(i);
             const Place at = sheetPlace.at(record.cell(kValueLabel));
             QString value = record.text(kValueLabel);
-            const QString prefix = QStringLiteral("27.1单注入代号'%1'的值'").arg(code);
-            if (value.contains(QLatin1Char('\r'))) {
-                sink.line(prefix + value + QStringLiteral("'含有换行符"), at);
-                ts_27::removeCarriageReturns(value);
-            }
-            if (value.contains(QLatin1Char(' '))) {
-                sink.line(prefix + value + QStringLiteral("'含有空格符"), at);
-                ts_27::removeSpaces(value);
-            }
+            const QString prefix = QStringLiteral("27.1单注入代号'%1'的值'").arg(*code);
+            cleanReported(sink, prefix, value, at);
             timeStamped = timeStamped || value == QLatin1String("6H") || value == QLatin1String("CH");
         }
-        if (!commands.contains(code))
-            commands.insert(code, Command{n, length, timeStamped});
+        if (!commands.contains(*code))
+            commands.insert(*code, Command{n, length, timeStamped});
     }
     return commands;
 }
@@ -114,20 +133,13 @@ std::optional<std::vector<EventSheet>> readEventSheets(ReportSink &sink, const W
         const SheetGrid &grid = wb.sheets[index];
         const int n = int(index);
         const Place sheetPlace = ts_27::placeIn(wb, n);
-        if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"), sheetPlace);
+        const std::optional<QString> code = sheetCode(sink, grid, sheetPlace, QStringLiteral("27.2"));
+        if (!code)
             return std::nullopt;
-        }
-        const QString code = ts_27::headerText(grid, ts_27::kInjectionCode);
-        if (code == kNan) {
-            sink.line(QStringLiteral("27.2单sheet:'%1'的注入代号'%2'为空").arg(grid.name(), code),
-                      sheetPlace.at(ts_27::kInjectionCode.ref()));
-            return std::nullopt;
-        }
         const Table table = extractTable(grid, ts_27::kTableBeginRow);
         table.require(kSerialLabel);
         table.require(kBytesLabel);
-        sheets.push_back({n, code, readEvents(table, sheetPlace)});
+        sheets.push_back({n, *code, readEvents(table, sheetPlace)});
     }
     return sheets;
 }
@@ -139,14 +151,7 @@ std::optional<mpz_class> commandDataLength(ReportSink &sink, const QString &code
 {
     QString length = command.length;
     const QString prefix = QStringLiteral("27.1单中注入代号'%1'的指令数据长度'").arg(code);
-    if (length.contains(QLatin1Char('\r'))) {
-        sink.line(prefix + length + QStringLiteral("'含有换行符"), at);
-        ts_27::removeCarriageReturns(length);
-    }
-    if (length.contains(QLatin1Char(' '))) {
-        sink.line(prefix + length + QStringLiteral("'含有空格符"), at);
-        ts_27::removeSpaces(length);
-    }
+    cleanReported(sink, prefix, length, at);
     ts_27::requireNotEmptyAfterCleaning(length, prefix.chopped(1));
     if (!hex_text::endsWithH(length)) {
         sink.line(prefix + length + QStringLiteral("'最后一个字符不是'H'"), at);
@@ -172,14 +177,7 @@ mpz_class eventByteSum(ReportSink &sink, const QString &code, const Event &event
     const QString prefix = QStringLiteral("注入代号'%1'的序号为'%2'事件的字节数'").arg(code, event.serial);
     for (const auto &[text, at] : event.bytes) {
         QString bytes = text;
-        if (bytes.contains(QLatin1Char('\r'))) {
-            sink.line(prefix + bytes + QStringLiteral("'含有换行符"), at);
-            ts_27::removeCarriageReturns(bytes);
-        }
-        if (bytes.contains(QLatin1Char(' '))) {
-            sink.line(prefix + bytes + QStringLiteral("'含有空格符"), at);
-            ts_27::removeSpaces(bytes);
-        }
+        cleanReported(sink, prefix, bytes, at);
         ts_27::requireNotEmptyAfterCleaning(bytes, prefix.chopped(1));
         if (ts_27::isDecimalDigits(bytes))
             sum += mpz_class(bytes.toStdString(), 10);

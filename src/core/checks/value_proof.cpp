@@ -7,11 +7,6 @@ using F = ParamField;
 
 namespace {
 
-bool isSlash(const QString &text)
-{
-    return text == QLatin1String("/");
-}
-
 bool valueIsEmpty(const QString &value)
 {
     return value.isEmpty() || value == QLatin1String("/") || value == QLatin1String("nan");
@@ -89,24 +84,58 @@ Verdict notARange(RecordView &r)
                 u"参数代号'{code}'的显示格式为'{display}'，数据类型'{value_type}'应该为范围，且不应该填值'{value}'");
 }
 
-// ---------------------------------------------------------------------------
-
-Verdict byteValue(RecordView &r)
+// A carriage return or a space in the value is refused before the value is
+// judged.
+Verdict breakOrSpaceInValue(RecordView &r)
 {
-    if (!isSlash(r[F::StartBit]))
-        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'应该为'/'");
-    if (!isSlash(r[F::EndBit]))
-        return r.at(F::EndBit, u"参数代号'{code}'的结束位'{end_bit}'应该为'/'");
     const QString &value = r[F::Value];
     if (value.contains(QLatin1Char('\r')))
         return r.at(F::Value, u"参数代号'{code}'的值中包含换行符");
     if (value.contains(QLatin1Char(' ')))
         return r.at(F::Value, u"参数代号'{code}'的值'{value}'中包含空格");
+    return std::nullopt;
+}
+
+// A decimal or floating-point value: its notation, then the 路号's bytes
+// when `heldToBytes`. The value is read (and the byte bound asked for)
+// either way: a value that is not a number, or a 路号 without a bound, ends
+// the run with or without a formula.
+Verdict numberValue(RecordView &r, bool heldToBytes)
+{
+    const bool decimal = display_kind(r[F::DisplayFormat]) == DisplayKind::Decimal;
+    if (auto v = decimal ? decimalNotation(r) : floatNotation(r))
+        return v;
+    const Number number = readValue(r, decimal ? NumberMode::Integer : NumberMode::Decimal);
+    if (r.exceedsByteBound(number) && heldToBytes)
+        return r.at(F::Value, kBeyondBytes);
+    return std::nullopt;
+}
+
+// A hexadecimal value: its notation, then its digits against the 路号's
+// bytes when `heldToBytes`.
+Verdict hexValue(RecordView &r, bool heldToBytes)
+{
+    if (auto v = hexNotation(r))
+        return v;
+    if (heldToBytes && moreDigitsThan(digitsOf(r[F::Value]), 2 * r.byteCount()))
+        return r.at(F::Value, kBeyondBytes);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+
+Verdict byteValue(RecordView &r)
+{
+    if (auto v = bits_not_slash(r))
+        return v;
+    if (auto v = breakOrSpaceInValue(r))
+        return v;
+    const QString &value = r[F::Value];
     if (valueIsEmpty(value))
         return r.at(F::Value, u"参数代号'{code}'的值类型为'{value_type}'，但值却为空");
-    if (!isSlash(r[F::Lower]))
+    if (!is_slash(r[F::Lower]))
         return r.at(F::Lower, u"参数代号'{code}'的值类型为'{value_type}'，下限'{lower}'应该为'/'");
-    if (!isSlash(r[F::Upper]))
+    if (!is_slash(r[F::Upper]))
         return r.at(F::Upper, u"参数代号'{code}'的值类型为'{value_type}'，上限'{upper}'应该为'/'");
 
     switch (display_kind(r[F::DisplayFormat])) {
@@ -117,23 +146,10 @@ Verdict byteValue(RecordView &r)
             return r.at(F::Value, kBeyondBytes);
         return std::nullopt;
     case DisplayKind::Decimal:
-    case DisplayKind::Float: {
-        const bool decimal = display_kind(r[F::DisplayFormat]) == DisplayKind::Decimal;
-        if (auto v = decimal ? decimalNotation(r) : floatNotation(r))
-            return v;
-        // Read (and bound) before the formula is looked at: a value that is
-        // not a number ends the run with or without a formula.
-        const Number number = readValue(r, decimal ? NumberMode::Integer : NumberMode::Decimal);
-        if (r.exceedsByteBound(number) && r.withoutFormula())
-            return r.at(F::Value, kBeyondBytes);
-        return std::nullopt;
-    }
+    case DisplayKind::Float:
+        return numberValue(r, r.withoutFormula());
     case DisplayKind::Hex:
-        if (auto v = hexNotation(r))
-            return v;
-        if (r.withoutFormula() && moreDigitsThan(digitsOf(value), 2 * r.byteCount()))
-            return r.at(F::Value, kBeyondBytes);
-        return std::nullopt;
+        return hexValue(r, r.withoutFormula());
     case DisplayKind::Other:
     case DisplayKind::Unknown:
         break;
@@ -150,42 +166,29 @@ Verdict badBitCharacter(RecordView &r, ParamField field, QStringView pattern)
     return r.at(field, pattern);
 }
 
-mpz_class readBit(const RecordView &r, ParamField field, const QString &word)
-{
-    const QString what = word + QLatin1Char('\'') + html_lt_gt(r[field]) + QLatin1Char('\'');
-    return r.readNumber(r[field], NumberMode::Integer, what).integer();
-}
-
 Verdict bitValue(RecordView &r)
 {
-    if (bit_is_empty(r[F::StartBit]))
-        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'为空，与值类型'{value_type}'不匹配");
-    if (bit_is_empty(r[F::EndBit]))
-        return r.at(F::EndBit, u"参数代号'{code}'的结束位'{end_bit}'为空，与值类型'{value_type}'不匹配");
+    if (auto v = bits_missing(r))
+        return v;
     if (auto v = badBitCharacter(r, F::StartBit,
                                  u"参数代号'{code}'的起始位'{start_bit}'取值包含有0~9以外的特殊字符'{c}'"))
         return v;
     if (auto v = badBitCharacter(r, F::EndBit,
                                  u"参数代号'{code}'的结束位'{end_bit}'取值包含有0~9以外的特殊字符'{c}'"))
         return v;
-    const mpz_class start = readBit(r, F::StartBit, QStringLiteral("起始位"));
-    const mpz_class end = readBit(r, F::EndBit, QStringLiteral("结束位"));
-    if (start < end)
-        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'小于结束位'{end_bit}'");
-    // From here on n >= 1, since a start bit of digits is never negative.
-    if (start >= 8 * r.byteCount())
-        return r.at(F::StartBit, u"参数代号'{code}'的起始位'{start_bit}'超过路号字节数'{n}'");
+    const mpz_class start = read_bit(r, F::StartBit, QStringLiteral("起始位"));
+    const mpz_class end = read_bit(r, F::EndBit, QStringLiteral("结束位"));
+    if (auto v = bits_out_of_place(r, start, end))
+        return v;
 
+    if (auto v = breakOrSpaceInValue(r))
+        return v;
     const QString &value = r[F::Value];
-    if (value.contains(QLatin1Char('\r')))
-        return r.at(F::Value, u"参数代号'{code}'的值中包含换行符");
-    if (value.contains(QLatin1Char(' ')))
-        return r.at(F::Value, u"参数代号'{code}'的值'{value}'中包含空格");
     if (valueIsEmpty(value))
         return r.at(F::Value, u"参数代号'{code}'的值类型是'{value_type}'，但值却为空");
-    if (!isSlash(r[F::Lower]))
+    if (!is_slash(r[F::Lower]))
         return r.at(F::Lower, u"参数代号'{code}'的下限'{lower}'应该为'/'");
-    if (!isSlash(r[F::Upper]))
+    if (!is_slash(r[F::Upper]))
         return r.at(F::Upper, u"参数代号'{code}'的上限'{upper}'应该为'/'");
 
     switch (display_kind(r[F::DisplayFormat])) {
@@ -198,22 +201,12 @@ Verdict bitValue(RecordView &r)
             return r.at(F::Value,
                         u"参数代号'{code}'的显示格式为'{display}'，但值'{value}'超过起始位'{start_bit}' 到结束位'{end_bit}'");
         return std::nullopt;
+    // Held to the 路号's bytes, like a byte value, not to the bit field.
     case DisplayKind::Decimal:
-    case DisplayKind::Float: {
-        const bool decimal = display_kind(r[F::DisplayFormat]) == DisplayKind::Decimal;
-        if (auto v = decimal ? decimalNotation(r) : floatNotation(r))
-            return v;
-        // Held to the 路号's bytes, like a byte value, not to the bit field.
-        if (r.exceedsByteBound(readValue(r, decimal ? NumberMode::Integer : NumberMode::Decimal)))
-            return r.at(F::Value, kBeyondBytes);
-        return std::nullopt;
-    }
+    case DisplayKind::Float:
+        return numberValue(r, true);
     case DisplayKind::Hex:
-        if (auto v = hexNotation(r))
-            return v;
-        if (moreDigitsThan(digitsOf(value), 2 * r.byteCount()))
-            return r.at(F::Value, kBeyondBytes);
-        return std::nullopt;
+        return hexValue(r, true);
     case DisplayKind::Other:
     case DisplayKind::Unknown:
         break;
@@ -225,14 +218,12 @@ Verdict bitValue(RecordView &r)
 
 void bytevalue_proofreader(ReportSink &sink, const ParameterTexts &p)
 {
-    RecordView r(p);
-    r.write(sink, byteValue(r));
+    apply_rules(sink, p, byteValue);
 }
 
 void bitvalue_proofreader(ReportSink &sink, const ParameterTexts &p)
 {
-    RecordView r(p);
-    r.write(sink, bitValue(r));
+    apply_rules(sink, p, bitValue);
 }
 
 } // namespace tabrix::value_proof
