@@ -3,6 +3,7 @@
 // to a record that passes, and the line expected.
 #include "checks/range_proof.h"
 #include "errors.h"
+#include "proofreader_tables.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -56,50 +57,14 @@ Texts bitField()
     return t;
 }
 
-using Proofreader = void (*)(ReportSink &, const ParameterTexts &);
-
-// The one line a record gives, if any.
-std::optional<QString> proofread(Proofreader proofreader, const Texts &t)
-{
-    RecordingSink sink;
-    proofreader(sink, t.params());
-    const QStringList lines = sink.lines();
-    EXPECT_LE(lines.size(), 1) << "a record gives at most one line";
-    if (lines.isEmpty())
-        return std::nullopt;
-    return lines.first();
-}
-
-struct Case {
-    const char *what;
-    Texts texts;
-    std::optional<QString> line; // nothing: no line
-};
-
-void expectLines(Proofreader proofreader, const std::vector<Case> &cases)
-{
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(proofread(proofreader, c.texts).value_or("<no line>"), c.line.value_or("<no line>"));
-    }
-}
-
-void expectRunEnds(Proofreader proofreader, const std::vector<std::pair<const char *, Texts>> &cases)
-{
-    for (const auto &[what, texts] : cases) {
-        SCOPED_TRACE(what);
-        RecordingSink sink;
-        EXPECT_THROW(proofreader(sink, texts.params()), Failure);
-        EXPECT_TRUE(sink.lines().isEmpty());
-    }
-}
-
-template <class Change>
-Texts with(Texts t, Change change)
-{
-    change(t);
-    return t;
-}
+using tabrix::test::expectReturnsOrEndsRun;
+using tabrix::test::Proofreader;
+using tabrix::test::with;
+using Tables = tabrix::test::ProofreaderTable<Texts>;
+using Case = Tables::Case;
+constexpr auto proofread = &Tables::proofread;
+constexpr auto expectLines = &Tables::expectLines;
+constexpr auto expectRunEnds = &Tables::expectRunEnds;
 
 Texts byteLimits(const char *display, const char *lower, const char *upper, const char *luhao = "2-3",
                  const char *formula = "/")
@@ -518,18 +483,6 @@ QStringList trickyTexts()
     t << ">=" + QString(1000, '9') << "<=" + QString(1000, '9') << ">=0." + QString(400, '0') + "1"
       << "<=" + QString(400, '9') + ".5" << QString(300, 'F') + "H" << QString(300, '1') + "b";
     return t;
-}
-
-template <class Call>
-void expectReturnsOrEndsRun(Call call, const ParameterTexts &p)
-{
-    RecordingSink sink;
-    try {
-        call(sink, p);
-        EXPECT_LE(sink.lines().size(), 1);
-    } catch (const Failure &) {
-        EXPECT_TRUE(sink.lines().isEmpty());
-    }
 }
 
 } // namespace
