@@ -384,10 +384,23 @@ const CellValue &Record::value(int position) const
     return table_->rows_[std::size_t(index_)][std::size_t(requirePosition(*table_, position))];
 }
 
+namespace {
+
+// Position of a required label: one scan of the labels on the hot path, the
+// failure only when it is missing.
+int requiredColumn(const Table &table, const QString &label)
+{
+    const int position = table.columnOf(label);
+    if (position < 0)
+        table.require(label);
+    return position;
+}
+
+} // namespace
+
 const CellValue &Record::value(const QString &label) const
 {
-    table_->require(label);
-    return value(table_->columnOf(label));
+    return value(requiredColumn(*table_, label));
 }
 
 QString Record::text(int position) const
@@ -399,8 +412,7 @@ QString Record::text(int position) const
 
 QString Record::text(const QString &label) const
 {
-    table_->require(label);
-    return text(table_->columnOf(label));
+    return text(requiredColumn(*table_, label));
 }
 
 bool Record::has(const QString &label) const
@@ -420,8 +432,7 @@ CellRef Record::cell(const QString &label) const
 
 int Table::gridColumnOf(const QString &label) const
 {
-    require(label);
-    return gridColumns_[std::size_t(columnOf(label))];
+    return gridColumns_[std::size_t(requiredColumn(*this, label))];
 }
 
 // ------------------------------------------------------------- JSON dump
