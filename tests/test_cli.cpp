@@ -6,33 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+using tabrix::test::CliResult;
 using tabrix::test::fixturePath;
+using tabrix::test::runTabrixCheck;
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), args);
-    Result r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString dispatchPath(const QString &rel)
 {
@@ -54,7 +36,7 @@ TEST(Cli, RawOutputIsExactlyTheWrites)
         "<font color=orange size=6>^_^ 开心，所有单号都检查完成了，VEMA 提醒您记得和载荷专家一起研究是否需要更正 IDS "
         "中的上面可能错误哦！^_^</font>\n" +
         "\n\n";
-    const Result r = runCli({"--raw", dispatchPath("only29")});
+    const CliResult r = runTabrixCheck({"--raw", dispatchPath("only29")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
@@ -82,7 +64,7 @@ TEST(Cli, ExitStatusTellsHowTheRunEnded)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const Result r = runCli(c.args);
+        const CliResult r = runTabrixCheck(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         ASSERT_TRUE(r.out.endsWith('\n'));
         const QStringList lines = r.out.chopped(1).split('\n');
@@ -99,7 +81,7 @@ TEST(Cli, ExitStatusTellsHowTheRunEnded)
 
 TEST(Cli, PlainOutputWhenPipedRendersThePane)
 {
-    const Result r = runCli({dispatchPath("files/form29.xls")});
+    const CliResult r = runTabrixCheck({dispatchPath("files/form29.xls")});
     EXPECT_EQ(r.exitCode, 0);
     // Each write ends with a line break: report lines stand a blank line apart.
     EXPECT_EQ(r.out, kStartLine + "\n\n" +
@@ -125,7 +107,7 @@ TEST(Cli, UsageErrorsExitWithTwo)
     };
     for (const QStringList &args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        const Result r = runCli(args);
+        const CliResult r = runTabrixCheck(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.startsWith("用法错误：")) << r.err.toStdString();
@@ -134,7 +116,7 @@ TEST(Cli, UsageErrorsExitWithTwo)
 
 TEST(Cli, HelpDocumentsTheOptions)
 {
-    const Result r = runCli({"--help"});
+    const CliResult r = runTabrixCheck({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     for (const char *word : {"--raw", "--disable", "--max-cap-len", "--dump", "luhao", "formula_correct", "caption",
                              "退出码"})
@@ -143,7 +125,7 @@ TEST(Cli, HelpDocumentsTheOptions)
 
 TEST(Cli, DumpPrintsOneJsonObject)
 {
-    const Result r = runCli({"--dump", dispatchPath("files/form25.xls")});
+    const CliResult r = runTabrixCheck({"--dump", dispatchPath("files/form25.xls")});
     EXPECT_EQ(r.exitCode, 0);
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
@@ -157,7 +139,7 @@ TEST(Cli, DumpOfAnUnreadableFileFailsOnStandardError)
 {
     for (const QString &path : {dispatchPath("lock/~$good.xls"), dispatchPath("files/missing.xls")}) {
         SCOPED_TRACE(path.toStdString());
-        const Result r = runCli({"--dump", path});
+        const CliResult r = runTabrixCheck({"--dump", path});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.endsWith('\n'));

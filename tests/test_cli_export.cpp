@@ -6,36 +6,16 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QUrl>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using tabrix::test::CliResult;
 using tabrix::test::fixturePath;
+using tabrix::test::runTabrixCheck;
 using tabrix::test::sourcePath;
 
 namespace {
-
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &args, const QString &workingDir = QString())
-{
-    QProcess p;
-    if (!workingDir.isEmpty())
-        p.setWorkingDirectory(workingDir);
-    p.start(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), args);
-    Result r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // A copy of the sample folder in `parent`/ids.
 QString copySamples(const QString &parent)
@@ -63,7 +43,7 @@ TEST(CliExport, EachExportRunsOnTheSampleFolder)
         int files;
     } runs[] = {{"page27", 1}, {"page31", 2}, {"ccsds", 4}};
     for (const auto &run : runs) {
-        const Result r = runCli({"--raw", "--export", run.kind, ids});
+        const CliResult r = runTabrixCheck({"--raw", "--export", run.kind, ids});
         EXPECT_EQ(r.exitCode, 0) << run.kind;
         EXPECT_EQ(r.err, "") << run.kind;
         EXPECT_TRUE(r.out.startsWith("\n\n<font color=blue size=5>检索到IDS单号信息如下:</font>\n")) << run.kind;
@@ -78,7 +58,7 @@ TEST(CliExport, RelativePathsLinkToAbsoluteFiles)
 {
     QTemporaryDir dir;
     copySamples(dir.path());
-    const Result r = runCli({"--raw", "--export", "page31", "ids/31单_XX载荷遥测源包参数.xls"}, dir.path());
+    const CliResult r = runTabrixCheck({"--raw", "--export", "page31", "ids/31单_XX载荷遥测源包参数.xls"}, dir.path());
     EXPECT_EQ(r.exitCode, 0);
     const QString folderUri = "file://" + QString::fromUtf8(QUrl::toPercentEncoding(QDir(dir.path()).canonicalPath() + "/ids", "/"));
     EXPECT_TRUE(r.out.contains("<a href=\"" + folderUri + "\">")) << r.out.toStdString();
@@ -90,14 +70,14 @@ TEST(CliExport, ExitStatusAndJson)
     QTemporaryDir dir;
     QFile::copy(fixturePath("dispatch/lock/good.xls"), dir.path() + "/good.xls");
     QFile::copy(fixturePath("dispatch/lock/~$good.xls"), dir.path() + "/~$good.xls");
-    const Result failed = runCli({"--json", "--export", "ccsds", dir.path()});
+    const CliResult failed = runTabrixCheck({"--json", "--export", "ccsds", dir.path()});
     EXPECT_EQ(failed.exitCode, 1);
     const QStringList objects = failed.out.trimmed().split('\n');
     ASSERT_FALSE(objects.isEmpty());
     EXPECT_TRUE(QJsonDocument::fromJson(objects.last().toUtf8()).object().value("failure").toBool()) << failed.out.toStdString();
 
     // A refusal is no failure: the driver reaches its closing line.
-    const Result refused = runCli({"--raw", "--export", "page31", fixturePath("dispatch/files/form27_2.xls")});
+    const CliResult refused = runTabrixCheck({"--raw", "--export", "page31", fixturePath("dispatch/files/form27_2.xls")});
     EXPECT_EQ(refused.exitCode, 0);
     EXPECT_TRUE(refused.out.contains("v_v 不开心，信息提取未完成，重新开始吧！v_v"));
 }
@@ -114,11 +94,11 @@ TEST(CliExport, UsageErrors)
         {"--export", "page27", "--raw", "--json", "x"},
     };
     for (const QStringList &args : cases) {
-        const Result r = runCli(args);
+        const CliResult r = runTabrixCheck(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_EQ(r.out, "");
     }
-    const Result help = runCli({"--help"});
+    const CliResult help = runTabrixCheck({"--help"});
     EXPECT_TRUE(help.out.contains("--export") && help.out.contains("page27"));
 }
 

@@ -8,11 +8,12 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace tabrix;
+using tabrix::test::CliResult;
 using tabrix::test::fixturePath;
+using tabrix::test::runTabrixCheck;
 using tabrix::test::PlacedLine;
 using tabrix::test::RecordingSink;
 
@@ -40,23 +41,6 @@ Routing formulaOnlyRouting()
                                  [](ReportSink &sink, const QString &path, const Scope &) {
                                      check_25_31_formula::check(sink, path);
                                  }}}};
-    return r;
-}
-
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-};
-
-CliResult runCli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), args);
-    CliResult r;
-    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit) {
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-    }
     return r;
 }
 
@@ -126,8 +110,8 @@ TEST(Places, FormulaFindingsPointAtTheirFormulaCell)
 
 TEST(Places, JsonLinesCarryTextMarkupAndPlaceInRunOrder)
 {
-    const CliResult json = runCli({"--json", sampleFolder()});
-    const CliResult raw = runCli({"--raw", sampleFolder()});
+    const CliResult json = runTabrixCheck({"--json", sampleFolder()});
+    const CliResult raw = runTabrixCheck({"--raw", sampleFolder()});
     ASSERT_EQ(json.exitCode, 0);
     ASSERT_EQ(raw.exitCode, 0);
 
@@ -161,7 +145,7 @@ TEST(Places, JsonLinesCarryTextMarkupAndPlaceInRunOrder)
 
 TEST(Places, JsonFailureIsTheLastObject)
 {
-    const CliResult r = runCli({"--json", fixturePath(QStringLiteral("dispatch/files/damaged.xls"))});
+    const CliResult r = runTabrixCheck({"--json", fixturePath(QStringLiteral("dispatch/files/damaged.xls"))});
     EXPECT_EQ(r.exitCode, 1);
     const std::vector<QJsonObject> objects = parseJsonLines(r.out);
     ASSERT_GE(objects.size(), 2u);
@@ -173,7 +157,7 @@ TEST(Places, JsonFailureIsTheLastObject)
 
 TEST(Places, HumanOutputShowsThePlaceAfterTheLine)
 {
-    const CliResult r = runCli({sampleFolder()});
+    const CliResult r = runTabrixCheck({sampleFolder()});
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("的错误原因：第3个字符是中文小括号'（'；第10个字符是中文小括号'）'；"
                                               "  ‹25单_XX载荷平台遥测参数.xls › 接口数据单25 (2) › Z13›\n\n")))

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,16 +16,6 @@ const QString kExpectedFile = QStringLiteral("tests/expected/sample_ids.raw.txt"
 // The folder's absolute path differs between machines; the expectation
 // names it with this mark.
 const QString kFolderMark = QStringLiteral("{SAMPLES}");
-
-QString runOnSamples(const QString &folder, int *exitCode)
-{
-    QProcess p;
-    p.start(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), {QStringLiteral("--raw"), folder});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return {};
-    *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The first line where two texts differ, for a readable failure.
 QString firstDifference(const QString &expected, const QString &actual)
@@ -47,9 +36,9 @@ QString firstDifference(const QString &expected, const QString &actual)
 TEST(SampleFolder, RawOutputIsTheCommittedExpectation)
 {
     const QString folder = QDir::toNativeSeparators(tabrix::test::sourcePath(QStringLiteral("samples/ids")));
-    int exitCode = -1;
-    QString actual = runOnSamples(folder, &exitCode);
-    EXPECT_EQ(exitCode, 0);
+    const tabrix::test::CliResult run = tabrix::test::runTabrixCheck({QStringLiteral("--raw"), folder});
+    EXPECT_EQ(run.exitCode, 0);
+    QString actual = run.out;
     actual.replace(folder, kFolderMark);
 
     QFile file(tabrix::test::sourcePath(kExpectedFile));

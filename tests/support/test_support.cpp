@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <QProcess>
+
 namespace tabrix::test {
 
 void RecordingSink::write(const QString &text, const Place &)
@@ -61,6 +63,21 @@ QStringList RecordingSink::lines() const
     if (open)
         out << current;
     return out;
+}
+
+CliResult runTabrixCheck(const QStringList &args, const QString &workingDir)
+{
+    QProcess p;
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
+    p.start(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), args);
+    CliResult r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 QString fixturePath(const QString &name)

@@ -45,6 +45,15 @@ private:
     QString failure_;
 };
 
+// One run of the built tabrix-check program: exit status (-1 when it did
+// not end normally within two minutes) and its two output streams.
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+CliResult runTabrixCheck(const QStringList &args, const QString &workingDir = QString());
+
 // Absolute path of a workbook written by the fixture scripts.
 QString fixturePath(const QString &name);
 // Absolute path inside the source tree.
