@@ -107,8 +107,10 @@ void reportRepeatedCodes(ReportSink &sink, const Table &table, const Place &shee
     sink.endPiecedLine();
 }
 
-// Steps over form 29; false when a sheet stopped the joint check.
-bool readForm29(ReportSink &sink, const Workbook &wb, PacketMap &packets)
+// Visits every sheet of `wb` with its place; a sheet that is not 47 wide is
+// refused with one line and stops the walk (false).
+template <typename Visit>
+bool forEachFormSheet(ReportSink &sink, const Workbook &wb, Visit visit)
 {
     for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
         const SheetGrid &grid = wb.sheets[index];
@@ -117,6 +119,15 @@ bool readForm29(ReportSink &sink, const Workbook &wb, PacketMap &packets)
             sink.line(kNotFormSheet, sheet);
             return false;
         }
+        visit(grid, sheet);
+    }
+    return true;
+}
+
+// Steps over form 29; false when a sheet stopped the joint check.
+bool readForm29(ReportSink &sink, const Workbook &wb, PacketMap &packets)
+{
+    return forEachFormSheet(sink, wb, [&](const SheetGrid &grid, const Place &sheet) {
         const Table table = extractTable(grid, kPacketTableRow);
         for (const QString &label : {kCodeLabel, kIdLabel, kLengthLabel})
             table.require(label);
@@ -127,20 +138,13 @@ bool readForm29(ReportSink &sink, const Workbook &wb, PacketMap &packets)
                                                     sheet.at(record.cell(kIdLabel)),
                                                     sheet.at(record.cell(kLengthLabel))});
         }
-    }
-    return true;
+    });
 }
 
 // Steps over form 30; false when a sheet stopped the joint check.
 bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
 {
-    for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
-        const SheetGrid &grid = wb.sheets[index];
-        const Place sheet = sheetPlace(wb.path, int(index), grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(kNotFormSheet, sheet);
-            return false;
-        }
+    return forEachFormSheet(sink, wb, [&](const SheetGrid &grid, const Place &sheet) {
         const QString code = grid.metadata(kCodeRow30, kCodeColumn30);
         const QString id = grid.metadata(kIdRow30, kIdColumn30);
         const QString length = grid.metadata(kLengthRow30, kLengthColumn30);
@@ -149,8 +153,7 @@ bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
                       sheet.at(CellRef::gridCell(kCodeRow30, kCodeColumn30)));
         packets.enter(code, {id, length, sheet.at(CellRef::gridCell(kIdRow30, kIdColumn30)),
                              sheet.at(CellRef::gridCell(kLengthRow30, kLengthColumn30))});
-    }
-    return true;
+    });
 }
 
 // Form 30 names its form in the text of its first sheet's first label cell.
