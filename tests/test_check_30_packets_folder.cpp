@@ -184,9 +184,11 @@ TEST(PacketChecksInAFolderRun, FormsThatDisagreeInEveryWayNeverCrashOrHang)
         QFile::remove(path31);
         // An empty form is left out of the folder: a workbook needs a sheet.
         for (const auto &[path, sheets] :
-             {std::pair{path29, chaos.form29()}, std::pair{path30, chaos.form30()}, std::pair{path31, chaos.form31()}})
-            if (!sheets.empty())
+             {std::pair{path29, chaos.form29()}, std::pair{path30, chaos.form30()}, std::pair{path31, chaos.form31()}}) {
+            if (!sheets.empty()) {
                 ASSERT_TRUE(writeXls(path, sheets)) << what.toStdString();
+            }
+        }
 
         RecordingSink sink;
         if (QFile::exists(path30)) {

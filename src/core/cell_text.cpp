@@ -4,10 +4,12 @@
 #include <gmpxx.h>
 
 #include <array>
+#include <span>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace tabrix {
 
@@ -127,14 +129,16 @@ std::optional<PlainNumber> parsePlainNumber(QStringView text)
     if (!(lead == '+' || lead == '-' || lead == '.' || (lead >= '0' && lead <= '9')))
         return std::nullopt;
 
-    std::string s;
-    s.reserve(std::size_t(end - begin));
+    // The trimmed text is at most 4096 ASCII characters: copied to the stack.
+    char buffer[4096];
+    std::size_t length = 0;
     for (qsizetype i = begin; i < end; ++i) {
         const char16_t u = text[i].unicode();
         if (u > 0x7f)
             return std::nullopt;
-        s += char(u);
+        buffer[length++] = char(u);
     }
+    const std::string_view s(buffer, length);
 
     // Grammar: [+-] (digits [. digits*] | . digits) [(e|E) [+-] digits]
     std::size_t i = 0;
@@ -187,6 +191,12 @@ std::optional<PlainNumber> parsePlainNumber(QStringView text)
         result.magnitude = result.magnitudeFits ? magnitude : 0;
     }
 
+    // Up to 2^53 a digit text is its own exact double.
+    if (result.digitsOnly && result.magnitudeFits && result.magnitude <= (std::uint64_t(1) << 53)) {
+        const double magnitude = double(result.magnitude);
+        result.value = result.negative ? -magnitude : magnitude;
+        return result;
+    }
     const char *numBegin = s.data() + (s[0] == '+' ? 1 : 0);
     double value = 0.0;
     const auto r = std::from_chars(numBegin, s.data() + s.size(), value, std::chars_format::general);
@@ -198,7 +208,7 @@ std::optional<PlainNumber> parsePlainNumber(QStringView text)
         while (k < mantissaEnd && (s[k] == '0' || s[k] == '.'))
             ++k;
         std::size_t pointPos = s.find('.', mantissaBegin);
-        if (pointPos == std::string::npos || pointPos > mantissaEnd)
+        if (pointPos == std::string_view::npos || pointPos > mantissaEnd)
             pointPos = mantissaEnd;
         order = k < pointPos ? long(pointPos - k) : -long(k - pointPos);
         value = order + exponent > 0 ? HUGE_VAL : 0.0;
@@ -213,18 +223,16 @@ std::optional<PlainNumber> parsePlainNumber(QStringView text)
 
 bool isEmptyReadingText(const QString &text)
 {
-    static const std::array<QString, 17> kEmptyReading = {
-        QStringLiteral("#N/A"),    QStringLiteral("#N/A N/A"), QStringLiteral("#NA"),
-        QStringLiteral("-1.#IND"), QStringLiteral("-1.#QNAN"), QStringLiteral("-NaN"),
-        QStringLiteral("-nan"),    QStringLiteral("1.#IND"),   QStringLiteral("1.#QNAN"),
-        QStringLiteral("<NA>"),    QStringLiteral("N/A"),      QStringLiteral("NA"),
-        QStringLiteral("NULL"),    QStringLiteral("NaN"),      QStringLiteral("n/a"),
-        QStringLiteral("nan"),     QStringLiteral("null"),
-    };
+    // The 17 non-empty ones, grouped by length: a text is compared only with
+    // those of its own length.
+    static constexpr std::u16string_view kLength2[] = {u"NA"};
+    static constexpr std::u16string_view kLength3[] = {u"#NA", u"N/A", u"NaN", u"n/a", u"nan"};
+    static constexpr std::u16string_view kLength4[] = {u"#N/A", u"-NaN", u"-nan", u"<NA>", u"NULL", u"null"};
+    static constexpr std::u16string_view kLength6[] = {u"1.#IND"};
+    static constexpr std::u16string_view kLength7[] = {u"-1.#IND", u"1.#QNAN"};
+    static constexpr std::u16string_view kLength8[] = {u"#N/A N/A", u"-1.#QNAN"};
     if (text.isEmpty())
         return true;
-    if (text.size() > 8)
-        return false;
     // Every one of them begins with one of these characters.
     switch (text.front().unicode()) {
     case '#': case '-': case '1': case '<': case 'N': case 'n':
@@ -232,8 +240,19 @@ bool isEmptyReadingText(const QString &text)
     default:
         return false;
     }
-    for (const QString &e : kEmptyReading)
-        if (e == text)
+    std::span<const std::u16string_view> candidates;
+    switch (text.size()) {
+    case 2: candidates = kLength2; break;
+    case 3: candidates = kLength3; break;
+    case 4: candidates = kLength4; break;
+    case 6: candidates = kLength6; break;
+    case 7: candidates = kLength7; break;
+    case 8: candidates = kLength8; break;
+    default: return false;
+    }
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
+    for (const std::u16string_view e : candidates)
+        if (e == view)
             return true;
     return false;
 }
@@ -242,9 +261,12 @@ bool isLogicalWord(const QString &text, bool *value)
 {
     if (text.size() != 4 && text.size() != 5)
         return false;
-    const bool t = text == QLatin1String("TRUE") || text == QLatin1String("True") || text == QLatin1String("true");
-    const bool f = !t && (text == QLatin1String("FALSE") || text == QLatin1String("False") ||
-                          text == QLatin1String("false"));
+    const char16_t lead = text.front().unicode();
+    if (lead != 'T' && lead != 't' && lead != 'F' && lead != 'f')
+        return false;
+    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
+    const bool t = view == u"TRUE" || view == u"True" || view == u"true";
+    const bool f = !t && (view == u"FALSE" || view == u"False" || view == u"false");
     if (value)
         *value = t;
     return t || f;
@@ -335,6 +357,12 @@ QString momentText(const ExcelMoment &m)
 
 Reading classify(const CellValue &v, bool date1904)
 {
+    PlainNumber unused;
+    return classify(v, date1904, unused);
+}
+
+Reading classify(const CellValue &v, bool date1904, PlainNumber &number)
+{
     switch (v.type) {
     case CellType::Empty:
     case CellType::Error:
@@ -357,7 +385,11 @@ Reading classify(const CellValue &v, bool date1904)
     case CellType::Text:
         if (isEmptyReadingText(v.text))
             return Reading::Empty;
-        return parsePlainNumber(v.text) ? Reading::NumberText : Reading::Text;
+        if (const auto parsed = parsePlainNumber(v.text)) {
+            number = *parsed;
+            return Reading::NumberText;
+        }
+        return Reading::Text;
     }
     return Reading::Text;
 }
@@ -375,7 +407,8 @@ void ColumnTally::noteInteger(bool negative, bool fitsInt64, bool fitsUInt64)
 
 void ColumnTally::add(const CellValue &v)
 {
-    const Reading r = classify(v, date1904_);
+    PlainNumber parsed;
+    const Reading r = classify(v, date1904_, parsed);
     bool logicalLike = false;
     switch (r) {
     case Reading::Empty:
@@ -397,7 +430,7 @@ void ColumnTally::add(const CellValue &v)
         break;
     case Reading::NumberText: {
         anyNumber_ = true;
-        const auto n = parsePlainNumber(v.text);
+        const PlainNumber *n = &parsed;
         if (!n->digitsOnly || !n->magnitudeFits) {
             allIntegral_ = false;
             break;

@@ -73,6 +73,9 @@ enum class Reading : std::uint8_t {
     Text,       // every other text
 };
 Reading classify(const CellValue &v, bool date1904);
+// The same; for a NumberText reading `number` receives the parsed text, so
+// that callers who need the number do not parse it a second time.
+Reading classify(const CellValue &v, bool date1904, PlainNumber &number);
 
 // Collects the readings of one grid column and decides its kind.
 class ColumnTally {

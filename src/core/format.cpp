@@ -14,6 +14,9 @@ namespace tabrix {
 
 QString html_lt_gt(const QString &text)
 {
+    // Most texts hold neither: they are handed back shared, not copied.
+    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('>')))
+        return text;
     QString out = text;
     out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     out.replace(QLatin1Char('>'), QLatin1String("&gt;"));

@@ -45,6 +45,11 @@ QString labelCellText(const CellValue &v, bool date1904)
 } // namespace
 
 SheetGrid::SheetGrid(const RawSheet &sheet, bool date1904)
+    : SheetGrid(RawSheet(sheet), date1904)
+{
+}
+
+SheetGrid::SheetGrid(RawSheet &&sheet, bool date1904)
     : name_(sheet.name), date1904_(date1904)
 {
     // Extent: Excel row 1 down to the last value-holding row, column A to
@@ -93,7 +98,7 @@ SheetGrid SheetGrid::fromRows(const QString &name, const std::vector<std::vector
     return g;
 }
 
-void SheetGrid::store(std::span<const RawCell> cells, std::uint32_t firstRow)
+void SheetGrid::store(std::span<RawCell> cells, std::uint32_t firstRow)
 {
     std::vector<std::uint32_t> order;
     order.reserve(cells.size());
@@ -115,14 +120,14 @@ void SheetGrid::store(std::span<const RawCell> cells, std::uint32_t firstRow)
     for (std::size_t k = 0; k < order.size(); ++k) {
         if (k + 1 < order.size() && key(order[k + 1]) == key(order[k]))
             continue; // repeated position: the later cell follows
-        const RawCell &c = cells[order[k]];
+        RawCell &c = cells[order[k]];
         const std::uint32_t row = c.row - firstRow;
         if (rowNumbers_.empty() || rowNumbers_.back() != row) {
             rowNumbers_.push_back(row);
             rowStart_.push_back(std::uint32_t(cellValues_.size()));
         }
         cellColumns_.push_back(c.col);
-        cellValues_.push_back(c.value);
+        cellValues_.push_back(std::move(c.value));
     }
     rowStart_.push_back(std::uint32_t(cellValues_.size()));
 }
@@ -184,7 +189,8 @@ namespace {
 
 CellValue asRead(const CellValue &v, const ColumnInfo &col, bool date1904)
 {
-    const Reading r = classify(v, date1904);
+    PlainNumber parsed;
+    const Reading r = classify(v, date1904, parsed);
     if (r == Reading::Empty)
         return CellValue::empty();
     if (col.kind == ColumnKind::Numeric) {
@@ -194,7 +200,7 @@ CellValue asRead(const CellValue &v, const ColumnInfo &col, bool date1904)
         case Reading::Float:
             return CellValue::ofNumber(v.number);
         case Reading::NumberText:
-            return CellValue::ofNumber(parsePlainNumber(v.text)->value);
+            return CellValue::ofNumber(parsed.value);
         default:
             break;
         }
@@ -243,12 +249,17 @@ std::optional<QString> Workbook::formNumber() const
 
 Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path)
 {
+    return workbookFromRaw(RawWorkbook(raw), path);
+}
+
+Workbook workbookFromRaw(RawWorkbook &&raw, const QString &path)
+{
     Workbook wb;
     wb.path = path;
     wb.sheets.reserve(raw.sheets.size());
     try {
-        for (const RawSheet &s : raw.sheets)
-            wb.sheets.emplace_back(s, raw.date1904);
+        for (RawSheet &s : raw.sheets)
+            wb.sheets.emplace_back(std::move(s), raw.date1904);
     } catch (const Failure &f) {
         throw Failure(QStringLiteral("读取工作簿'%1'失败：%2").arg(path, f.description()));
     }
@@ -359,7 +370,18 @@ Table extractTable(const SheetGrid &grid, int beginRow)
 
 int Table::columnOf(const QString &label) const
 {
-    return int(labels_.lastIndexOf(label));
+    // Checks look labels up for every record: sizes are compared first,
+    // inline, and only a label of the same size is compared in full.
+    const qsizetype size = label.size();
+    for (int i = int(labels_.size()) - 1; i >= 0; --i) {
+        const QString &candidate = labels_[i];
+        if (candidate.size() == size &&
+            std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(candidate.constData()),
+                                                reinterpret_cast<const char16_t *>(label.constData()),
+                                                std::size_t(size)) == 0)
+            return i;
+    }
+    return -1;
 }
 
 void Table::require(const QString &label) const

@@ -44,7 +44,9 @@ class SheetGrid {
 public:
     SheetGrid() = default;
     // Builds the grid of one raw sheet: extent, label row consumed, kinds.
+    // The rvalue form takes the cell values over instead of copying them.
     SheetGrid(const RawSheet &sheet, bool date1904);
+    SheetGrid(RawSheet &&sheet, bool date1904);
     // Builds a grid directly from rows (row 0 is grid row 0, the label row is
     // given separately); used by tests and generated data.
     static SheetGrid fromRows(const QString &name, const std::vector<std::vector<CellValue>> &gridRows,
@@ -81,7 +83,7 @@ private:
     // Keeps the value-holding cells from Excel row `firstRow` down (grid row
     // 0 = that row) in row and column order; at a repeated position the
     // later cell wins.
-    void store(std::span<const RawCell> cells, std::uint32_t firstRow);
+    void store(std::span<RawCell> cells, std::uint32_t firstRow);
     void computeColumns();
 
     QString name_;
@@ -119,6 +121,7 @@ struct Workbook {
 // Reads a workbook file and builds every grid; throws Failure.
 Workbook loadWorkbook(const QString &path);
 Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path);
+Workbook workbookFromRaw(RawWorkbook &&raw, const QString &path);
 
 // Form identification from a first sheet's name ("接口数据单27.1" -> "27.1").
 std::optional<QString> identifyForm(const QString &firstSheetName);

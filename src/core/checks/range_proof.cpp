@@ -99,18 +99,37 @@ bool bit_is_empty(const QString &text)
 
 RecordView::RecordView(const ParameterTexts &p) : p_(p)
 {
+}
+
+void RecordView::set(const QString &name, const QString &value)
+{
+    for (auto &[key, held] : values_) {
+        if (key == name) {
+            held = value;
+            return;
+        }
+    }
+    values_.emplace_back(name, value);
+}
+
+QString RecordView::placeholder(QStringView name) const
+{
+    for (const auto &[key, held] : values_)
+        if (key == name)
+            return held;
     // Lines quote cell texts escaped: a "<" in a cell must not hide the rest
     // of the line in the pane.
     using F = ParamField;
-    set(QStringLiteral("code"), html_lt_gt(p[F::Code]));
-    set(QStringLiteral("value_type"), html_lt_gt(p[F::ValueType]));
-    set(QStringLiteral("value"), html_lt_gt(p[F::Value]));
-    set(QStringLiteral("start_bit"), html_lt_gt(p[F::StartBit]));
-    set(QStringLiteral("end_bit"), html_lt_gt(p[F::EndBit]));
-    set(QStringLiteral("display"), html_lt_gt(p[F::DisplayFormat]));
-    set(QStringLiteral("lower"), html_lt_gt(p[F::Lower]));
-    set(QStringLiteral("upper"), html_lt_gt(p[F::Upper]));
-    set(QStringLiteral("luhao"), html_lt_gt(p[F::Luhao]));
+    static const std::pair<QStringView, ParamField> kFields[] = {
+        {u"code", F::Code},          {u"value_type", F::ValueType}, {u"value", F::Value},
+        {u"start_bit", F::StartBit}, {u"end_bit", F::EndBit},       {u"display", F::DisplayFormat},
+        {u"lower", F::Lower},        {u"upper", F::Upper},          {u"luhao", F::Luhao},
+    };
+    for (const auto &[key, field] : kFields)
+        if (key == name)
+            return html_lt_gt(p_[field]);
+    Q_ASSERT(!"unknown placeholder");
+    return QString();
 }
 
 const mpz_class &RecordView::byteCount()
@@ -145,9 +164,7 @@ QString RecordView::fill(QStringView pattern) const
             break;
         }
         out += pattern.mid(i, open - i);
-        const QString name = pattern.mid(open + 1, close - open - 1).toString();
-        Q_ASSERT(values_.contains(name));
-        out += values_.value(name);
+        out += placeholder(pattern.mid(open + 1, close - open - 1));
         i = close + 1;
     }
     return out;

@@ -11,7 +11,8 @@
 #include "format.h"
 #include "report.h"
 
-#include <QHash>
+#include <utility>
+#include <vector>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -103,9 +104,11 @@ public:
     // No conversion formula: values and limits are held to the 路号's width.
     bool withoutFormula() const;
 
-    // Sets the value of a placeholder ("lower", "c", ...).
-    void set(const QString &name, const QString &value) { values_.insert(name, value); }
-    QString placeholder(const QString &name) const { return values_.value(name); }
+    // Sets the value of a placeholder ("side", "c", ...). The placeholders
+    // of the record's own fields ("code", "lower", ...) read the escaped cell
+    // text unless set.
+    void set(const QString &name, const QString &value);
+    QString placeholder(QStringView name) const;
     // The pattern with every "{name}" replaced by its value, in one pass.
     QString fill(QStringView pattern) const;
     Finding at(ParamField field, QStringView pattern) const { return {fill(pattern), field}; }
@@ -122,7 +125,8 @@ public:
 private:
     const ParameterTexts &p_;
     std::optional<mpz_class> byteCount_;
-    QHash<QString, QString> values_;
+    // Few per record, so a list: looked up only when a line is written.
+    std::vector<std::pair<QString, QString>> values_;
 };
 
 // Runs `rules` on one record and writes the line of its finding, if any.
