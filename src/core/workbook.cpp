@@ -189,23 +189,24 @@ namespace {
 
 CellValue asRead(const CellValue &v, const ColumnInfo &col, bool date1904)
 {
+    // Only a numeric column changes values; elsewhere a value is kept or,
+    // when it reads as empty, emptied.
+    if (col.kind != ColumnKind::Numeric)
+        return isEmptyValue(v) ? CellValue::empty() : v;
     PlainNumber parsed;
     const Reading r = classify(v, date1904, parsed);
     if (r == Reading::Empty)
         return CellValue::empty();
-    if (col.kind == ColumnKind::Numeric) {
-        switch (r) {
-        case Reading::Logical:
-        case Reading::Integral:
-        case Reading::Float:
-            return CellValue::ofNumber(v.number);
-        case Reading::NumberText:
-            return CellValue::ofNumber(parsed.value);
-        default:
-            break;
-        }
+    switch (r) {
+    case Reading::Logical:
+    case Reading::Integral:
+    case Reading::Float:
+        return CellValue::ofNumber(v.number);
+    case Reading::NumberText:
+        return CellValue::ofNumber(parsed.value);
+    default:
+        return v;
     }
-    return v;
 }
 
 } // namespace
@@ -343,26 +344,31 @@ Table extractTable(const SheetGrid &grid, int beginRow)
         }
     }
 
-    const auto readRow = [&](int r) {
-        std::vector<CellValue> row(t.gridColumns_.size());
+    const std::size_t columns = t.gridColumns_.size();
+    // Appends the values of grid row `r` to `into`, one per table column.
+    const auto readRow = [&](int r, std::vector<CellValue> &into) {
+        const std::size_t base = into.size();
+        into.resize(base + columns);
         const auto [begin, end] = rowCells(r);
         for (auto i = begin; i < end; ++i) {
             const int col = grid.cellColumns_[i];
             const int position = positionOf[std::size_t(col)];
             const CellValue &v = grid.cellValues_[i];
             if (position >= 0 && !isEmptyInTable(v))
-                row[std::size_t(position)] = asRead(v, grid.column(col), grid.date1904());
+                into[base + std::size_t(position)] = asRead(v, grid.column(col), grid.date1904());
         }
-        return row;
     };
 
-    const std::vector<CellValue> labelRow = readRow(keptRows.front());
+    std::vector<CellValue> labelRow;
+    readRow(keptRows.front(), labelRow);
     for (std::size_t i = 0; i < labelRow.size(); ++i)
         t.labels_ << cellText(labelRow[i], grid.column(t.gridColumns_[i]), grid.date1904());
     // The last remaining row closes the table and is no record.
-    t.rows_.reserve(keptRows.size());
+    const std::size_t records = keptRows.size() >= 2 ? keptRows.size() - 2 : 0;
+    t.values_.reserve(records * columns);
+    t.recordGridRows_.reserve(records);
     for (std::size_t i = 1; i + 1 < keptRows.size(); ++i) {
-        t.rows_.push_back(readRow(keptRows[i]));
+        readRow(keptRows[i], t.values_);
         t.recordGridRows_.push_back(keptRows[i]);
     }
     return t;
@@ -403,7 +409,8 @@ int requirePosition(const Table &table, int position)
 
 const CellValue &Record::value(int position) const
 {
-    return table_->rows_[std::size_t(index_)][std::size_t(requirePosition(*table_, position))];
+    const std::size_t columns = table_->gridColumns_.size();
+    return table_->values_[std::size_t(index_) * columns + std::size_t(requirePosition(*table_, position))];
 }
 
 namespace {

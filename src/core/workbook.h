@@ -157,7 +157,7 @@ class Table {
 public:
     // Labels as cell texts of the column-label row, one per remaining column.
     const QStringList &labels() const { return labels_; }
-    int recordCount() const { return int(rows_.size()); }
+    int recordCount() const { return int(recordGridRows_.size()); }
     Record record(int i) const { return Record(this, i); }
     bool hasLabel(const QString &label) const { return columnOf(label) >= 0; }
     // Position of the rightmost column with this label, or -1.
@@ -172,7 +172,9 @@ private:
     friend class Record;
     const SheetGrid *grid_ = nullptr;
     std::vector<int> gridColumns_;           // grid column of each table column
-    std::vector<std::vector<CellValue>> rows_; // record values (one-space texts emptied)
+    // Record values (one-space texts emptied), record after record, one per
+    // table column.
+    std::vector<CellValue> values_;
     std::vector<int> recordGridRows_;          // grid row of each record
     QStringList labels_;
 };
