@@ -89,9 +89,18 @@ TEST(SheetExtent, LabelRowFirstText)
 
 TEST(SheetExtent, LaterCellAtARepeatedPositionWins)
 {
-    const SheetGrid g(rawSheet({{2, 1, T("old")}, {1, 0, N(1)}, {2, 1, T("new")}}), false);
-    EXPECT_EQ(g.text(1, 1), QStringLiteral("new"));
-    EXPECT_EQ(g.text(0, 0), QStringLiteral("1.0"));
+    // Cells out of row order, and in order with the repeat right after.
+    const std::vector<std::vector<RawCell>> orders = {
+        {{2, 1, T("old")}, {1, 0, N(1)}, {2, 1, T("new")}},
+        {{1, 0, N(1)}, {2, 1, T("old")}, {2, 1, T("new")}, {2, 2, T("x")}},
+    };
+    for (const auto &cells : orders) {
+        RawSheet sheet = rawSheet({});
+        sheet.cells.assign(cells.begin(), cells.end());
+        const SheetGrid g(sheet, false);
+        EXPECT_EQ(g.text(1, 1), QStringLiteral("new"));
+        EXPECT_EQ(g.text(0, 0), QStringLiteral("1.0"));
+    }
 }
 
 TEST(SheetExtent, FarAwayCellsFailInsteadOfAllocating)

@@ -488,14 +488,17 @@ void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::s
             appendJsonString(emptyTexts[std::size_t(c)], cellText(emptyCell(), g.column(c), g.date1904()));
         for (int r = 0; r < g.height(); ++r) {
             out += r ? ", [" : "[";
+            // The row's stored cells are walked alongside its positions.
+            auto [next, end] = g.rowCells(r);
             for (int c = 0; c < g.width(); ++c) {
                 if (c)
                     out += ", ";
-                const CellValue &v = g.value(r, c);
-                if (v.type == CellType::Empty)
+                if (next < end && g.cellColumns_[next] == c) {
+                    appendJsonString(out, cellText(g.cellValues_[next], g.column(c), g.date1904()));
+                    ++next;
+                } else {
                     out += emptyTexts[std::size_t(c)];
-                else
-                    appendJsonString(out, cellText(v, g.column(c), g.date1904()));
+                }
             }
             out += ']';
             emit(out);

@@ -38,6 +38,7 @@ bool isEmptyValue(const CellValue &v);
 
 class Table;
 class SheetGrid;
+struct Workbook;
 Table extractTable(const SheetGrid &grid, int beginRow);
 
 class SheetGrid {
@@ -80,6 +81,7 @@ public:
 private:
     friend class Table;
     friend Table extractTable(const SheetGrid &grid, int beginRow);
+    friend void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &emit);
     // Keeps the value-holding cells from Excel row `firstRow` down (grid row
     // 0 = that row) in row and column order; at a repeated position the
     // later cell wins.
