@@ -39,6 +39,13 @@ bool allAsciiDigits(const QString &s)
 
 mpz_class digitsToInteger(const QString &digits)
 {
+    // Byte numbers are short: up to 9 digits fit a long on every platform.
+    if (digits.size() <= 9) {
+        long value = 0;
+        for (const QChar c : digits)
+            value = value * 10 + (c.unicode() - u'0');
+        return mpz_class(value);
+    }
     return mpz_class(digits.toStdString(), 10);
 }
 

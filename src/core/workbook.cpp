@@ -304,7 +304,7 @@ namespace {
 // Inside a table a text of exactly one space counts as empty.
 bool isEmptyInTable(const CellValue &v)
 {
-    return isEmptyValue(v) || (v.type == CellType::Text && v.text == QLatin1String(" "));
+    return isEmptyValue(v) || (v.type == CellType::Text && v.text.size() == 1 && v.text.front() == QLatin1Char(' '));
 }
 
 } // namespace
