@@ -250,7 +250,7 @@ bool isEmptyReadingText(const QString &text)
     case 8: candidates = kLength8; break;
     default: return false;
     }
-    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
+    const std::u16string_view view = utf16View(text);
     for (const std::u16string_view e : candidates)
         if (e == view)
             return true;
@@ -264,7 +264,7 @@ bool isLogicalWord(const QString &text, bool *value)
     const char16_t lead = text.front().unicode();
     if (lead != 'T' && lead != 't' && lead != 'F' && lead != 'f')
         return false;
-    const std::u16string_view view(reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size()));
+    const std::u16string_view view = utf16View(text);
     const bool t = view == u"TRUE" || view == u"True" || view == u"true";
     const bool f = !t && (view == u"FALSE" || view == u"False" || view == u"false");
     if (value)
@@ -355,12 +355,6 @@ QString momentText(const ExcelMoment &m)
 
 // ----------------------------------------------------------- column kinds
 
-Reading classify(const CellValue &v, bool date1904)
-{
-    PlainNumber unused;
-    return classify(v, date1904, unused);
-}
-
 Reading classify(const CellValue &v, bool date1904, PlainNumber &number)
 {
     switch (v.type) {
@@ -434,13 +428,12 @@ void ColumnTally::add(const CellValue &v)
         break;
     case Reading::NumberText: {
         anyNumber_ = true;
-        const PlainNumber *n = &parsed;
-        if (!n->digitsOnly || !n->magnitudeFits) {
+        if (!parsed.digitsOnly || !parsed.magnitudeFits) {
             allIntegral_ = false;
             break;
         }
-        const std::uint64_t limit = n->negative ? (1ULL << 63) : (1ULL << 63) - 1;
-        noteInteger(n->negative && n->magnitude != 0, n->magnitude <= limit, true);
+        const std::uint64_t limit = parsed.negative ? (1ULL << 63) : (1ULL << 63) - 1;
+        noteInteger(parsed.negative && parsed.magnitude != 0, parsed.magnitude <= limit, true);
         break;
     }
     case Reading::Date:
@@ -530,7 +523,7 @@ QString textColumnText(const CellValue &v, Reading r, const ColumnInfo &col, boo
 }
 
 // Integer form of a numeric column: "12" rather than "12.0".
-std::optional<QString> integerFormText(const CellValue &v, Reading r)
+std::optional<QString> integerFormText(const CellValue &v, Reading r, const PlainNumber &parsed)
 {
     switch (r) {
     case Reading::Logical:
@@ -541,23 +534,22 @@ std::optional<QString> integerFormText(const CellValue &v, Reading r)
         if (v.number >= 0 && v.number < kTwoPow64)
             return unsignedText(static_cast<std::uint64_t>(v.number), false);
         return std::nullopt;
-    case Reading::NumberText: {
-        const auto n = parsePlainNumber(v.text);
-        if (n->digitsOnly && n->magnitudeFits)
-            return unsignedText(n->magnitude, n->negative);
+    case Reading::NumberText:
+        if (parsed.digitsOnly && parsed.magnitudeFits)
+            return unsignedText(parsed.magnitude, parsed.negative);
         return std::nullopt;
-    }
     default:
         return std::nullopt;
     }
 }
 
-std::optional<QString> numericColumnText(const CellValue &v, Reading r, const ColumnInfo &col)
+std::optional<QString> numericColumnText(const CellValue &v, Reading r, const PlainNumber &parsed,
+                                         const ColumnInfo &col)
 {
     if (r == Reading::Empty)
         return QStringLiteral("nan");
     if (col.integerForm)
-        if (auto t = integerFormText(v, r))
+        if (auto t = integerFormText(v, r, parsed))
             return t;
     switch (r) {
     case Reading::Logical:
@@ -568,7 +560,7 @@ std::optional<QString> numericColumnText(const CellValue &v, Reading r, const Co
     case Reading::Float:
         return floatRepr(v.number);
     case Reading::NumberText:
-        return floatRepr(parsePlainNumber(v.text)->value);
+        return floatRepr(parsed.value);
     default:
         return std::nullopt;
     }
@@ -587,10 +579,11 @@ QString cellText(const CellValue &v, const ColumnInfo &col, bool date1904)
             return logicalText(b);
         return v.text;
     }
-    const Reading r = classify(v, date1904);
+    PlainNumber parsed;
+    const Reading r = classify(v, date1904, parsed);
     switch (col.kind) {
     case ColumnKind::Numeric:
-        if (auto t = numericColumnText(v, r, col))
+        if (auto t = numericColumnText(v, r, parsed, col))
             return *t;
         break;
     case ColumnKind::Logical:

@@ -5,6 +5,7 @@
 #include "cell.h"
 
 #include <QString>
+#include <string_view>
 #include <QStringView>
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,13 @@ struct PlainNumber {
     std::uint64_t magnitude = 0;
 };
 std::optional<PlainNumber> parsePlainNumber(QStringView text);
+
+// The text as UTF-16 code units, for compares the compiler can inline
+// (Qt's own compares call into the library for every pair).
+inline std::u16string_view utf16View(const QString &text)
+{
+    return {reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size())};
+}
 
 // One of the 18 texts that read as an empty cell ("", "NA", "#N/A", ...).
 bool isEmptyReadingText(const QString &text);
@@ -72,9 +80,8 @@ enum class Reading : std::uint8_t {
     Time,       // date serial that lands on day zero: a time of day
     Text,       // every other text
 };
-Reading classify(const CellValue &v, bool date1904);
-// The same; for a NumberText reading `number` receives the parsed text, so
-// that callers who need the number do not parse it a second time.
+// For a NumberText reading `number` receives the parsed text, so that
+// callers who need the number do not parse it a second time.
 Reading classify(const CellValue &v, bool date1904, PlainNumber &number);
 
 // Collects the readings of one grid column and decides its kind.

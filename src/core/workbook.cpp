@@ -376,17 +376,11 @@ Table extractTable(const SheetGrid &grid, int beginRow)
 
 int Table::columnOf(const QString &label) const
 {
-    // Checks look labels up for every record: sizes are compared first,
-    // inline, and only a label of the same size is compared in full.
-    const qsizetype size = label.size();
-    for (int i = int(labels_.size()) - 1; i >= 0; --i) {
-        const QString &candidate = labels_[i];
-        if (candidate.size() == size &&
-            std::char_traits<char16_t>::compare(reinterpret_cast<const char16_t *>(candidate.constData()),
-                                                reinterpret_cast<const char16_t *>(label.constData()),
-                                                std::size_t(size)) == 0)
+    // Checks look labels up for every record: compared inline, sizes first.
+    const std::u16string_view wanted = utf16View(label);
+    for (int i = int(labels_.size()) - 1; i >= 0; --i)
+        if (utf16View(labels_[i]) == wanted)
             return i;
-    }
     return -1;
 }
 
