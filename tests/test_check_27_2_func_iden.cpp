@@ -170,7 +170,9 @@ TEST(FunctionIdentifierWorkbook, LinesPointAtTheValueCell)
 {
     RecordingSink sink;
     const PlaceScope atWorkbook(sink, QStringLiteral("/ids/27.2.xls"));
-    check_27_2_func_iden::check(CheckContext(sink, Scope{}, test27::workbook("27.2", {identifiers(QStringList{}), identifiers({"01H", "123H"})})));
+    check_27_2_func_iden::check(CheckContext(
+        sink, Scope{},
+        test27::workbook("27.2", {identifiers(QStringList{}), identifiers({"01H", "123H"})}, QStringLiteral("/ids/27.2.xls"))));
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[0].place.sheetIndex, 0); // "没有功能标识": the sheet, no cell

@@ -1,5 +1,4 @@
 #include "cell_text.h"
-#include "workbook.h"
 
 #include <gmpxx.h>
 

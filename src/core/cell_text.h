@@ -67,7 +67,33 @@ QString momentText(const ExcelMoment &m);
 
 namespace tabrix {
 
-struct ColumnInfo;
+enum class ColumnKind : std::uint8_t { Numeric, Logical, Date, Text };
+
+// Per grid column: its kind and the details that decide its cell texts.
+struct ColumnInfo {
+    ColumnKind kind = ColumnKind::Numeric;
+    // Numeric column without empty cells whose values are all integral
+    // number cells or digit texts: integral numbers read "12", not "12.0".
+    bool integerForm = false;
+    // Text column whose non-empty cells are all logical values or the texts
+    // TRUE/True/true/FALSE/False/false: those texts read "True"/"False".
+    bool logicalTexts = false;
+};
+
+// The cell text of `v` in a column described by `col`; `date1904` selects the
+// workbook's date system.
+QString cellText(const CellValue &v, const ColumnInfo &col, bool date1904);
+// True for the empty cell, an error value and the 18 empty-reading texts.
+bool isEmptyValue(const CellValue &v);
+
+
+// The text an empty cell reads as: the one test checks use for "the cell
+// holds nothing".
+inline bool isEmptyCellText(const QString &text)
+{
+    return text.size() == 3 && text == QLatin1String("nan");
+}
+
 
 // How one cell value takes part in the column-kind rules.
 enum class Reading : std::uint8_t {

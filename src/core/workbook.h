@@ -3,6 +3,7 @@
 // column kinds, cell texts, form identification, table extraction, records
 // and metadata cells.
 #include "cell.h"
+#include "cell_text.h"
 #include "report.h"
 #include "xls/xls_reader.h"
 
@@ -16,25 +17,6 @@
 #include <vector>
 
 namespace tabrix {
-
-enum class ColumnKind : std::uint8_t { Numeric, Logical, Date, Text };
-
-// Per grid column: its kind and the details that decide its cell texts.
-struct ColumnInfo {
-    ColumnKind kind = ColumnKind::Numeric;
-    // Numeric column without empty cells whose values are all integral
-    // number cells or digit texts: integral numbers read "12", not "12.0".
-    bool integerForm = false;
-    // Text column whose non-empty cells are all logical values or the texts
-    // TRUE/True/true/FALSE/False/false: those texts read "True"/"False".
-    bool logicalTexts = false;
-};
-
-// The cell text of `v` in a column described by `col`; `date1904` selects the
-// workbook's date system.
-QString cellText(const CellValue &v, const ColumnInfo &col, bool date1904);
-// True for the empty cell, an error value and the 18 empty-reading texts.
-bool isEmptyValue(const CellValue &v);
 
 class Table;
 class SheetGrid;

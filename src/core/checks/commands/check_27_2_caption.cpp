@@ -40,7 +40,7 @@ void checkSheet(ReportSink &sink, const QString &code, const Table &table, int m
         const auto &[event, param, caption] = rows[std::size_t(i)];
         const CellRef at = table.record(i).cell(kCaptionLabel);
         const QString prefix = QStringLiteral("注入代号'%1'的事件'%2'的参数'%3'的说明").arg(code, event, param);
-        if (caption == QLatin1String("nan"))
+        if (isEmptyCellText(caption))
             sink.line(prefix + QStringLiteral("为空但不是'/'"), at);
         if (ts_27::characterCount(caption) >= maxCaptionLength)
             sink.line(prefix + QStringLiteral("字节数超过'%1'").arg(maxCaptionLength), at);

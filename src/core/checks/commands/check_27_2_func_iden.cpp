@@ -60,7 +60,7 @@ void checkValue(ReportSink &sink, const QString &code, const FunctionIdentifier 
         report(prefix + QStringLiteral("'%1'包含有空格符").arg(value));
         ts_27::removeSpaces(value);
     }
-    if (value == QLatin1String("nan")) {
+    if (isEmptyCellText(value)) {
         report(prefix + QStringLiteral("为'%1'").arg(value));
         return;
     }

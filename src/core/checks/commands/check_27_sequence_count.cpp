@@ -91,7 +91,7 @@ std::optional<SequenceFields> readFields(ReportSink &sink, const SheetGrid &grid
         const CellRef at = field.cell.ref();
         QString &value = values[i];
         value = ts_27::headerText(grid, field.cell);
-        if (value == QLatin1String("nan")) {
+        if (isEmptyCellText(value)) {
             sink.line(QStringLiteral("注入代号'%1'的%2为空").arg(code, QString::fromUtf8(field.name)), at);
             complete = false;
         }

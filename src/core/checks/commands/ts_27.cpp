@@ -1,4 +1,5 @@
 #include "checks/commands/ts_27.h"
+#include "checks/form_sheets.h"
 
 #include "checks/commands/hex_text.h"
 #include "errors.h"
@@ -97,7 +98,7 @@ std::optional<QString> sheetInjectionCode(ReportSink &sink, const SheetGrid &gri
 {
     QString code = headerText(grid, kInjectionCode);
     const CellRef at = kInjectionCode.ref();
-    if (code == kNan) {
+    if (isEmptyCellText(code)) {
         sink.line(QStringLiteral("sheet:'%1'的注入代号'%2'为空").arg(grid.name(), code), at);
         return std::nullopt;
     }
@@ -111,19 +112,12 @@ std::optional<QString> sheetInjectionCode(ReportSink &sink, const SheetGrid &gri
 bool forEachCommandSheet(ReportSink &sink, const Workbook &wb, bool reportCleaning,
                          const CommandSheetVisitor &visit)
 {
-    for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
-        const SheetGrid &grid = wb.sheets[index];
-        const PlaceScope atSheet(sink, int(index), grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"));
-            return false;
-        }
+    return forEachFormSheet(sink, wb, [&](int index, const SheetGrid &grid, const Place &) {
         const std::optional<QString> code = sheetInjectionCode(sink, grid, reportCleaning);
-        if (!code)
-            return false;
-        visit(int(index), grid, *code);
-    }
-    return true;
+        if (code)
+            visit(index, grid, *code);
+        return code.has_value();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -159,21 +153,14 @@ std::optional<CodeMapping> get_codename_data_len(ReportSink &sink, const Workboo
 {
     const QString form = wb.formNumber().value_or(QStringLiteral("None"));
     CodeMapping mapping;
-    for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
-        const SheetGrid &grid = wb.sheets[index];
-        const int n = int(index);
-        const Place sheetPlace = placeIn(wb, n);
-        if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"), sheetPlace);
-            return std::nullopt;
-        }
+    const bool walked = forEachFormSheet(sink, wb, [&](int n, const SheetGrid &grid, const Place &sheetPlace) {
         const Place codePlace = sheetPlace.at(kInjectionCode.ref());
         const Place lengthPlace = sheetPlace.at(kCommandDataLength.ref());
         QString code = headerText(grid, kInjectionCode);
         QString length = headerText(grid, kCommandDataLength);
-        if (code == kNan)
+        if (isEmptyCellText(code))
             sink.line(QStringLiteral("%1单的sheet%2的注入代号'%3'为空").arg(form).arg(n + 1).arg(code), codePlace);
-        if (length == kNan)
+        if (isEmptyCellText(length))
             sink.line(QStringLiteral("%1单的sheet%2的指令数据长度'%3'为空").arg(form).arg(n + 1).arg(length),
                       lengthPlace);
 
@@ -193,7 +180,10 @@ std::optional<CodeMapping> get_codename_data_len(ReportSink &sink, const Workboo
             sink.line(lengthPrefix + length + QStringLiteral("'结尾不是'H'"), lengthPlace);
 
         mapping.set(code, length, n);
-    }
+        return true;
+    });
+    if (!walked)
+        return std::nullopt;
     mapping.remove(kNan);
     return mapping;
 }

@@ -1,4 +1,5 @@
 #include "checks/joint/sim_check_27_12_byte.h"
+#include "checks/form_sheets.h"
 
 #include "checks/commands/hex_text.h"
 #include "checks/commands/ts_27.h"
@@ -37,16 +38,12 @@ struct EventSheet {
 };
 
 // The raw injection code of a sheet of `form` ("27.1", "27.2"); nothing,
-// after a line, when the sheet is not a form sheet or the code is empty.
+// after a line, when the code is empty.
 std::optional<QString> sheetCode(ReportSink &sink, const SheetGrid &grid, const Place &sheetPlace,
                                  const QString &form)
 {
-    if (!hasFormWidth(grid)) {
-        sink.line(QStringLiteral("不是正确的IDS表格"), sheetPlace);
-        return std::nullopt;
-    }
     const QString code = ts_27::headerText(grid, ts_27::kInjectionCode);
-    if (code == kNan) {
+    if (isEmptyCellText(code)) {
         sink.line(QStringLiteral("%1单sheet:'%2'的注入代号'%3'为空").arg(form, grid.name(), code),
                   sheetPlace.at(ts_27::kInjectionCode.ref()));
         return std::nullopt;
@@ -74,18 +71,15 @@ void cleanReported(ReportSink &sink, const QString &prefix, QString &text, const
 std::optional<QHash<QString, Command>> readCommands(ReportSink &sink, const Workbook &wb)
 {
     QHash<QString, Command> commands;
-    for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
-        const SheetGrid &grid = wb.sheets[index];
-        const int n = int(index);
-        const Place sheetPlace = ts_27::placeIn(wb, n);
+    const bool walked = forEachFormSheet(sink, wb, [&](int n, const SheetGrid &grid, const Place &sheetPlace) {
         const std::optional<QString> code = sheetCode(sink, grid, sheetPlace, QStringLiteral("27.1"));
         if (!code)
-            return std::nullopt;
+            return false;
         const QString length = ts_27::headerText(grid, ts_27::kCommandDataLength);
-        if (length == kNan) {
+        if (isEmptyCellText(length)) {
             sink.line(QStringLiteral("27.1单sheet:'%1'的指令数据长度'%2'为空").arg(grid.name(), length),
                       sheetPlace.at(ts_27::kCommandDataLength.ref()));
-            return std::nullopt;
+            return false;
         }
         const Table table = extractTable(grid, ts_27::kTableBeginRow);
         table.require(kValueLabel);
@@ -100,7 +94,10 @@ std::optional<QHash<QString, Command>> readCommands(ReportSink &sink, const Work
         }
         if (!commands.contains(*code))
             commands.insert(*code, Command{n, length, timeStamped});
-    }
+        return true;
+    });
+    if (!walked)
+        return std::nullopt;
     return commands;
 }
 
@@ -120,7 +117,7 @@ std::vector<Event> readEvents(const Table &table, const Place &sheetPlace)
             known = eventOf.insert(serial, events.size());
             events.push_back({serial, sheetPlace.at(record.cell(kSerialLabel)), {}});
         }
-        if (serial != kNan)
+        if (!isEmptyCellText(serial))
             events[*known].bytes.emplace_back(record.text(kBytesLabel), sheetPlace.at(record.cell(kBytesLabel)));
     }
     return events;
@@ -129,18 +126,18 @@ std::vector<Event> readEvents(const Table &table, const Place &sheetPlace)
 std::optional<std::vector<EventSheet>> readEventSheets(ReportSink &sink, const Workbook &wb)
 {
     std::vector<EventSheet> sheets;
-    for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
-        const SheetGrid &grid = wb.sheets[index];
-        const int n = int(index);
-        const Place sheetPlace = ts_27::placeIn(wb, n);
+    const bool walked = forEachFormSheet(sink, wb, [&](int n, const SheetGrid &grid, const Place &sheetPlace) {
         const std::optional<QString> code = sheetCode(sink, grid, sheetPlace, QStringLiteral("27.2"));
         if (!code)
-            return std::nullopt;
+            return false;
         const Table table = extractTable(grid, ts_27::kTableBeginRow);
         table.require(kSerialLabel);
         table.require(kBytesLabel);
         sheets.push_back({n, *code, readEvents(table, sheetPlace)});
-    }
+        return true;
+    });
+    if (!walked)
+        return std::nullopt;
     return sheets;
 }
 

@@ -1,4 +1,5 @@
 #include "checks/joint/sim_check_29_30.h"
+#include "checks/form_sheets.h"
 
 #include "errors.h"
 #include "format.h"
@@ -66,7 +67,6 @@ Place workbookPlace(const QString &path)
     return Place{path, {}, -1, 0, -1};
 }
 
-const QString kNotFormSheet = QStringLiteral("不是正确的IDS表格");
 
 // The codes that stand in exactly one of the two maps.
 QStringList codesInOnlyOne(const PacketMap &a, const PacketMap &b)
@@ -107,27 +107,11 @@ void reportRepeatedCodes(ReportSink &sink, const Table &table, const Place &shee
     sink.endPiecedLine();
 }
 
-// Visits every sheet of `wb` with its place; a sheet that is not 47 wide is
-// refused with one line and stops the walk (false).
-template <typename Visit>
-bool forEachFormSheet(ReportSink &sink, const Workbook &wb, Visit visit)
-{
-    for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
-        const SheetGrid &grid = wb.sheets[index];
-        const Place sheet = sheetPlace(wb.path, int(index), grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(kNotFormSheet, sheet);
-            return false;
-        }
-        visit(grid, sheet);
-    }
-    return true;
-}
 
 // Steps over form 29; false when a sheet stopped the joint check.
 bool readForm29(ReportSink &sink, const Workbook &wb, PacketMap &packets)
 {
-    return forEachFormSheet(sink, wb, [&](const SheetGrid &grid, const Place &sheet) {
+    return forEachFormSheet(sink, wb, [&](int, const SheetGrid &grid, const Place &sheet) {
         const Table table = extractTable(grid, kPacketTableRow);
         for (const QString &label : {kCodeLabel, kIdLabel, kLengthLabel})
             table.require(label);
@@ -138,13 +122,14 @@ bool readForm29(ReportSink &sink, const Workbook &wb, PacketMap &packets)
                                                     sheet.at(record.cell(kIdLabel)),
                                                     sheet.at(record.cell(kLengthLabel))});
         }
+        return true;
     });
 }
 
 // Steps over form 30; false when a sheet stopped the joint check.
 bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
 {
-    return forEachFormSheet(sink, wb, [&](const SheetGrid &grid, const Place &sheet) {
+    return forEachFormSheet(sink, wb, [&](int, const SheetGrid &grid, const Place &sheet) {
         const QString code = grid.metadata(kCodeRow30, kCodeColumn30);
         const QString id = grid.metadata(kIdRow30, kIdColumn30);
         const QString length = grid.metadata(kLengthRow30, kLengthColumn30);
@@ -153,6 +138,7 @@ bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
                       sheet.at(CellRef::gridCell(kCodeRow30, kCodeColumn30)));
         packets.enter(code, {id, length, sheet.at(CellRef::gridCell(kIdRow30, kIdColumn30)),
                              sheet.at(CellRef::gridCell(kLengthRow30, kLengthColumn30))});
+        return true;
     });
 }
 

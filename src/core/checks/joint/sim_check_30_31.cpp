@@ -1,4 +1,5 @@
 #include "checks/joint/sim_check_30_31.h"
+#include "checks/form_sheets.h"
 
 #include "format.h"
 #include "workbook.h"
@@ -11,7 +12,6 @@ namespace tabrix::sim_check_30_31 {
 namespace {
 
 const QString kSegmentLengthLabel = QStringLiteral("数据段长度(B)");
-const QString kNotFormSheet = QStringLiteral("不是正确的IDS表格");
 
 constexpr int kSegmentTableRow = 7;
 // Header cells (grid row, column).
@@ -68,13 +68,8 @@ bool tooSmall(const SheetGrid &grid, int minRows, int minColumns)
 // the same code replaces the list. False when a sheet stopped the check.
 bool readForm30(ReportSink &sink, const Workbook &wb, LengthMap &lengths)
 {
-    for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
-        const SheetGrid &grid = wb.sheets[index];
-        const Place sheet{wb.path, grid.name(), int(index), 0, -1};
-        if (tooSmall(grid, kMinRows30, kMinColumns30)) {
-            sink.line(kNotFormSheet, sheet);
-            return false;
-        }
+    const auto isFormSheet = [](const SheetGrid &grid) { return !tooSmall(grid, kMinRows30, kMinColumns30); };
+    return forEachFormSheet(sink, wb, [&](int, const SheetGrid &grid, const Place &sheet) {
         const QString code = grid.metadata(kCodeRow30, kCodeColumn30);
         const Table table = extractTable(grid, kSegmentTableRow);
         table.require(kSegmentLengthLabel);
@@ -85,25 +80,20 @@ bool readForm30(ReportSink &sink, const Workbook &wb, LengthMap &lengths)
             list.push_back({record.text(kSegmentLengthLabel), sheet.at(record.cell(kSegmentLengthLabel))});
         }
         lengths.slot(code) = std::move(list);
-    }
-    return true;
+        return true;
+    }, isFormSheet);
 }
 
 // Form 31: every sheet appends its data length to its packet's list.
 bool readForm31(ReportSink &sink, const Workbook &wb, LengthMap &lengths)
 {
-    for (std::size_t index = 0; index < wb.sheets.size(); ++index) {
-        const SheetGrid &grid = wb.sheets[index];
-        const Place sheet{wb.path, grid.name(), int(index), 0, -1};
-        if (tooSmall(grid, kMinRows31, kMinColumns31)) {
-            sink.line(kNotFormSheet, sheet);
-            return false;
-        }
+    const auto isFormSheet = [](const SheetGrid &grid) { return !tooSmall(grid, kMinRows31, kMinColumns31); };
+    return forEachFormSheet(sink, wb, [&](int, const SheetGrid &grid, const Place &sheet) {
         const QString code = grid.metadata(kCodeRow31, kCodeColumn31);
         const QString length = grid.metadata(kLengthRow31, kLengthColumn31);
         lengths.slot(code).push_back({length, sheet.at(CellRef::gridCell(kLengthRow31, kLengthColumn31))});
-    }
-    return true;
+        return true;
+    }, isFormSheet);
 }
 
 QStringList texts(const std::vector<Length> &list)

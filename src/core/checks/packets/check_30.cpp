@@ -109,7 +109,7 @@ void check(const CheckContext &ctx, int sheetIndex)
     }
 
     QString packetLength = grid.metadata(kPacketLengthRow, kPacketLengthColumn);
-    if (packetLength == QLatin1String("nan")) {
+    if (isEmptyCellText(packetLength)) {
         sink.line(QStringLiteral("sheet%1的包长度'%2'为空").arg(sheetIndex + 1).arg(packetLength),
                   CellRef::gridCell(kPacketLengthRow, kPacketLengthColumn));
         packetLength = QStringLiteral("0");

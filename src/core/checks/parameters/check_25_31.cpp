@@ -48,7 +48,7 @@ const QString kMultivalued = QStringLiteral("Multivalued=");
 
 bool isEmptyText(const QString &text)
 {
-    return text == kNan;
+    return isEmptyCellText(text);
 }
 
 // Form-31 packet header cells (grid row, column).

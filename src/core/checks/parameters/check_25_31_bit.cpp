@@ -1,4 +1,5 @@
 #include "checks/parameters/check_25_31_bit.h"
+#include "checks/form_sheets.h"
 
 #include "checks/parameters/check_25_31.h"
 #include "format.h"
@@ -85,14 +86,7 @@ struct Collection {
 Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
 {
     Collection c;
-    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
-        const SheetGrid &grid = workbook.sheets[index];
-        const PlaceScope atSheet(sink, int(index), grid.name());
-        if (!hasFormWidth(grid)) {
-            finding(sink, QStringLiteral("不是正确的IDS表格"));
-            c.ended = true;
-            return c;
-        }
+    c.ended = !forEachFormSheet(sink, workbook, [&](int, const SheetGrid &grid, const Place &) {
         const Table table = extractTable(grid, beginRow);
         for (int i = 0; i < table.recordCount(); ++i) {
             const Record r = table.record(i);
@@ -114,13 +108,12 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
                 sub.remove(u' ');
                 finding(sink, QStringLiteral("参数代号'%1'的子代号包含有空格").arg(code), subCell);
             }
-            if (luhao != kNan && sub == kNan)
+            if (!isEmptyCellText(luhao) && isEmptyCellText(sub))
                 finding(sink, QStringLiteral("参数代号'%1'的路号'%2'不为空，但子代号为空").arg(code, luhao), subCell);
-            if (sub != QLatin1String("/") && sub != kNan && valueType.contains(u'位')) {
+            if (sub != QLatin1String("/") && !isEmptyCellText(sub) && valueType.contains(u'位')) {
                 if (!digitsOnly(sub)) {
                     finding(sink, QStringLiteral("参数代号'%1'的子代号包含0~9以外的字符").arg(code), subCell);
-                    c.ended = true;
-                    return c;
+                    return false;
                 }
                 c.bits.push_back({luhao, code, sub, dataType, startBit, endBit, itemOf(r, kLuhao), itemOf(r, kCode),
                                   itemOf(r, kDataType), row, subCell.column, r.cell(kStartBit).column,
@@ -130,7 +123,8 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
             if (combined != QLatin1String("nan/nan"))
                 c.codes.push_back({combined, sink.context().at(r.cell(kCode))});
         }
-    }
+        return true;
+    });
     return c;
 }
 

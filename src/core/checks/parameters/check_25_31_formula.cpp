@@ -1,4 +1,5 @@
 #include "checks/parameters/check_25_31_formula.h"
+#include "checks/form_sheets.h"
 
 #include "format.h"
 #include "formula/formula_translate.h"
@@ -40,7 +41,7 @@ void checkRecord(ReportSink &sink, const Record &record)
     const QString luhao = record.text(kLuhaoLabel);
     const QString code = record.text(kCodeLabel);
     const QString formula = cleanedFormula(record.text(kFormulaLabel));
-    if (formula == QLatin1String("nan") || formula == QLatin1String("/"))
+    if (isEmptyCellText(formula) || formula == QLatin1String("/"))
         return;
     if (!formula.contains(QLatin1Char('y')) && !formula.contains(QLatin1Char('Y'))) {
         sink.line(linePrefix(luhao, code, formula) + QStringLiteral("有问题"));
@@ -65,21 +66,16 @@ void check(const CheckContext &ctx)
     ReportSink &sink = ctx.sink;
     const Workbook &workbook = ctx.workbook();
     const int beginRow = tableBeginRow(workbook);
-    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
-        const SheetGrid &grid = workbook.sheets[index];
-        const PlaceScope atSheet(sink, int(index), grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(QStringLiteral("不是正确的IDS表格"));
-            return;
-        }
+    forEachFormSheet(sink, workbook, [&](int, const SheetGrid &grid, const Place &) {
         const Table table = extractTable(grid, beginRow);
         if (table.recordCount() == 0)
-            continue;
+            return true;
         for (const QString &label : {kLuhaoLabel, kCodeLabel, kFormulaLabel})
             table.require(label);
         for (int i = 0; i < table.recordCount(); ++i)
             checkRecord(sink, table.record(i));
-    }
+        return true;
+    });
 }
 
 } // namespace tabrix::check_25_31_formula

@@ -1,3 +1,4 @@
+#include "cell_text.h"
 #include "checks/parameters/range_proof.h"
 
 #include "errors.h"
@@ -91,7 +92,7 @@ bool exceeds_bits(const Number &x, const mpz_class &bits)
 
 bool bit_is_empty(const QString &text)
 {
-    return text.isEmpty() || text == QLatin1String("/") || text == QLatin1String("nan");
+    return text.isEmpty() || text == QLatin1String("/") || isEmptyCellText(text);
 }
 
 // ---------------------------------------------------------------------------

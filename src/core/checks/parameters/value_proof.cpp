@@ -1,3 +1,4 @@
+#include "cell_text.h"
 #include "checks/parameters/value_proof.h"
 
 namespace tabrix::value_proof {
@@ -9,7 +10,7 @@ namespace {
 
 bool valueIsEmpty(const QString &value)
 {
-    return value.isEmpty() || value == QLatin1String("/") || value == QLatin1String("nan");
+    return value.isEmpty() || value == QLatin1String("/") || isEmptyCellText(value);
 }
 
 // The value's digits without its notation letter ("b", "H").
