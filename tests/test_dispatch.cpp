@@ -6,11 +6,14 @@
 #include "check_run.h"
 #include "errors.h"
 #include "inspect.h"
+#include "ordered_work.h"
 #include "run.h"
 #include "scope.h"
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -492,4 +495,133 @@ TEST(CheckRun, RelativePathsAreShownAbsolute)
     QDir::setCurrent(previous);
     EXPECT_EQ(sink.lines(), (QStringList{kStartLine, QStringLiteral("<font color=red>请确认'%1'是否为excel文件</font>")
                                                          .arg(dispatchPath("files/upper.XLS"))}));
+}
+
+// ---------------------------------------------------------------------------
+// One reading per run, all cores, stops
+
+namespace {
+
+// Every write of a run with its place, as the sink received them.
+struct RunRecord {
+    CheckRunEnd end;
+    QStringList writes;
+    std::vector<test::PlacedLine> placed;
+    QString failure;
+};
+
+RunRecord recordRun(const QString &path, int threads, const Routing &routing = Routing::standard())
+{
+    set_run_threads(threads);
+    RecordingSink sink;
+    const CheckRunEnd end = check_run(sink, path, Scope{}, routing);
+    set_run_threads(0);
+    return {end, sink.writes(), sink.placedLines(), sink.failure()};
+}
+
+void expectSameRun(const RunRecord &a, const RunRecord &b)
+{
+    EXPECT_EQ(a.end, b.end);
+    EXPECT_EQ(a.writes, b.writes);
+    EXPECT_EQ(a.failure, b.failure);
+    ASSERT_EQ(a.placed.size(), b.placed.size());
+    for (std::size_t i = 0; i < a.placed.size(); ++i)
+        EXPECT_EQ(a.placed[i].place, b.placed[i].place) << a.placed[i].text.toStdString();
+}
+
+// A copy of the sample folder that a test may change.
+class SampleCopy {
+public:
+    SampleCopy()
+    {
+        const QDir samples(test::sourcePath("samples/ids"));
+        for (const QString &name : samples.entryList({"*.xls"}, QDir::Files))
+            QFile::copy(samples.filePath(name), QDir(dir_.path()).filePath(name));
+    }
+    QString path() const { return dir_.path(); }
+    void removeWorkbooks() const
+    {
+        QDir dir(dir_.path());
+        for (const QString &name : dir.entryList({"*.xls"}, QDir::Files))
+            dir.remove(name);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST(OneReading, TheNumberOfThreadsChangesNoWriteNorPlace)
+{
+    const QString samples = test::sourcePath("samples/ids");
+    const RunRecord sequential = recordRun(samples, 1);
+    ASSERT_EQ(sequential.end, CheckRunEnd::Completed);
+    for (const int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        expectSameRun(recordRun(samples, threads), sequential);
+    }
+
+    // A failure in the middle ends the run at the same line whatever the
+    // threads: later steps, already done on another thread, are not shown.
+    const Routing failing = routingFailingIn27_1([] { throw Failure("坏了"); });
+    const RunRecord failedAlone = recordRun(dispatchPath("all"), 1, failing);
+    ASSERT_EQ(failedAlone.end, CheckRunEnd::Failed);
+    for (const int threads : {2, 8})
+        expectSameRun(recordRun(dispatchPath("all"), threads, failing), failedAlone);
+}
+
+TEST(OneReading, TheRunSeesTheFolderAsTheScanReadIt)
+{
+    const SampleCopy intact;
+    const RunRecord whole = recordRun(intact.path(), 1);
+    ASSERT_EQ(whole.end, CheckRunEnd::Completed);
+
+    // The first check of the run deletes every workbook of the folder: the
+    // later checks and joint checks work on what the scan read.
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        const SampleCopy copy;
+        Routing routing = Routing::standard();
+        const SheetCheck original = routing.forms.at("25").perSheet;
+        routing.forms["25"].perSheet = [&](const CheckContext &ctx, int index) {
+            copy.removeWorkbooks();
+            original(ctx, index);
+        };
+        RunRecord changed = recordRun(copy.path(), threads, routing);
+        EXPECT_EQ(changed.end, CheckRunEnd::Completed);
+        EXPECT_EQ(changed.writes.join("").replace(copy.path(), "FOLDER"),
+                  whole.writes.join("").replace(intact.path(), "FOLDER"));
+    }
+}
+
+TEST(OneReading, AStopDuringAJointCheckEndsTheRunQuietly)
+{
+    const QString samples = test::sourcePath("samples/ids");
+    const RunRecord whole = recordRun(samples, 1);
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        std::atomic<bool> stop{false};
+        Routing routing = Routing::standard();
+        // The joint check of forms 29 and 30 asks the run to stop, then goes
+        // on walking its sheets: the walk ends at its next sheet.
+        for (FolderStep &step : routing.folderSteps)
+            for (JointCheck &joint : step.joint)
+                if (QLatin1String(joint.name) == QLatin1String("sim_check_29_30")) {
+                    const JointCheckRun original = joint.run;
+                    joint.run = [&stop, original](const CheckContext &ctx) {
+                        stop = true;
+                        original(ctx);
+                    };
+                }
+        set_run_threads(threads);
+        RecordingSink sink;
+        EXPECT_EQ(check_run(sink, samples, Scope{}, stop, routing), CheckRunEnd::Stopped);
+        set_run_threads(0);
+        const QStringList lines = sink.lines();
+        EXPECT_TRUE(sink.failure().isEmpty());
+        EXPECT_EQ(lines, QStringList(whole.writes.join("").split('\n').mid(0, lines.size())));
+        EXPECT_FALSE(lines.join('\n').contains(QStringLiteral("同时检查29单和30单完成"))) << "the joint check stopped";
+        EXPECT_FALSE(lines.join('\n').contains(QStringLiteral("30单和31单"))) << "no later step ran";
+    }
 }
