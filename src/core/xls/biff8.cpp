@@ -169,7 +169,9 @@ public:
     // `count` characters, starting compressed or UTF-16 as `wide` says.
     bool readChars(QString &out, int count, bool wide)
     {
-        out = QString(count, Qt::Uninitialized); // exact size: resize() would round it up
+        // Exact size: resize() would round it up. An empty text shares Qt's
+        // empty string: a file of many empty strings takes no memory per text.
+        out = count == 0 ? QString(QLatin1String("")) : QString(count, Qt::Uninitialized);
         QChar *dst = out.data();
         int got = 0;
         while (got < count) {
