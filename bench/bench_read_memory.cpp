@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sys/types.h>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,37 +53,73 @@ long statusKb(const char *field)
     return kb;
 }
 
-// Peak resident growth, in bytes, of `work` run in a child process; -1 when
-// the child did not report.
-long long peakGrowth(const std::function<void()> &work)
+// The child's side: warms up (code pages of the reader, the model and of
+// throwing a failure are counted as resident once touched), resets the peak
+// to the current size, reads, and prints how far the peak grew. Each read
+// runs in a fresh process, so no memory freed earlier can hide a peak.
+int childMeasure(const char *mode, const char *path, const char *warmUp)
+{
+    auto work = [&](const QString &file) {
+        try {
+            if (std::strcmp(mode, "model") == 0)
+                (void)tabrix::loadWorkbook(file);
+            else if (std::strcmp(mode, "reader") == 0)
+                (void)tabrix::readXlsFile(file);
+        } catch (const tabrix::Failure &) {
+            // a damaged file may well fail: its peak still counts
+        }
+    };
+    work(QString::fromLocal8Bit(warmUp));
+    work(QStringLiteral("/nonexistent/x.xls"));
+    if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear); // resets the peak to the current size
+        std::fclose(clear);
+    }
+    const long before = statusKb("VmRSS");
+    work(QString::fromLocal8Bit(path));
+    std::printf("%lld\n", (statusKb("VmHWM") - before) * 1024LL);
+    return 0;
+}
+
+QString g_warmUp; // a small good workbook for the children's warm-up
+
+// Peak resident growth, in bytes, of reading `path` as `mode` says ("reader",
+// "model", or "none" for nothing) in a fresh process; -1 on trouble.
+long long peakGrowth(const char *mode, const QString &path)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray warm = QFile::encodeName(g_warmUp);
     const pid_t pid = fork();
     if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
-        if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", clear); // resets the peak to the current size
-            std::fclose(clear);
-        }
-        const long before = statusKb("VmRSS");
-        try {
-            work();
-        } catch (const tabrix::Failure &) {
-            // a damaged file may well fail: its peak still counts
-        }
-        const long long grown = (statusKb("VmHWM") - before) * 1024LL;
-        (void)!write(fds[1], &grown, sizeof grown);
-        _exit(0);
+        close(fds[1]);
+        execl("/proc/self/exe", "bench_read_memory", "--child", mode, file.constData(), warm.constData(),
+              static_cast<char *>(nullptr));
+        _exit(127);
     }
     close(fds[1]);
-    long long grown = -1;
-    if (read(fds[0], &grown, sizeof grown) != sizeof grown)
-        grown = -1;
+    char buffer[64] = {};
+    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
     close(fds[0]);
     waitpid(pid, nullptr, 0);
-    return grown;
+    return n > 0 ? std::atoll(buffer) : -1;
+}
+
+// What a child's peak grows by without reading anything; subtracted from
+// every figure.
+long long childBaseline()
+{
+    static const long long baseline = [] {
+        long long least = peakGrowth("none", g_warmUp);
+        for (int i = 0; i < 4; ++i)
+            least = std::min(least, peakGrowth("none", g_warmUp));
+        return least;
+    }();
+    return baseline;
 }
 
 struct Figures {
@@ -90,13 +127,19 @@ struct Figures {
     long long size = 0;
     long long reader = 0; // peak growth reading
     long long model = 0;  // peak growth reading and building the model
+    bool read = false;    // the reader read it (damaged files mostly fail)
 };
 
 Figures measure(const QString &what, const QString &path)
 {
     Figures f{what, QFileInfo(path).size()};
-    f.reader = peakGrowth([&] { (void)tabrix::readXlsFile(path); });
-    f.model = peakGrowth([&] { (void)tabrix::loadWorkbook(path); });
+    f.reader = std::max(0LL, peakGrowth("reader", path) - childBaseline());
+    f.model = std::max(0LL, peakGrowth("model", path) - childBaseline());
+    try {
+        (void)tabrix::readXlsFile(path);
+        f.read = true;
+    } catch (const tabrix::Failure &) {
+    }
     return f;
 }
 
@@ -104,13 +147,14 @@ double ratio(long long peak, long long size) { return size > 0 ? double(peak) / 
 
 void printHeader()
 {
-    std::printf("%-44s %12s %14s %7s %14s %7s\n", "file", "size (B)", "reader (B)", "x", "model (B)", "x");
+    std::printf("peaks above a child's own %lld bytes\n", childBaseline());
+    std::printf("%-44s %12s %14s %7s %14s %7s %s\n", "file", "size (B)", "reader (B)", "x", "model (B)", "x", "read");
 }
 
 void print(const Figures &f)
 {
-    std::printf("%-44s %12lld %14lld %7.2f %14lld %7.2f\n", qPrintable(f.what.right(44)), f.size, f.reader,
-                ratio(f.reader, f.size), f.model, ratio(f.model, f.size));
+    std::printf("%-44s %12lld %14lld %7.2f %14lld %7.2f %s\n", qPrintable(f.what.right(44)), f.size, f.reader,
+                ratio(f.reader, f.size), f.model, ratio(f.model, f.size), f.read ? "yes" : "failed");
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -120,7 +164,10 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // ---------------------------------------------------------------------------
-// Generated worst cases, each about `target` bytes.
+// Generated worst cases, each about `target` bytes, in 4096-byte sectors
+// (whose FAT needs no extension up to 400 MB).
+
+constexpr int kSectorShift = 12;
 
 QByteArray denseNumbers(int target)
 {
@@ -129,7 +176,7 @@ QByteArray denseNumbers(int target)
     std::vector<std::uint32_t> values(256, (1u << 2) | 2);
     for (int row = 0; body.size() < target; ++row)
         body += xlsb::mulrk(row % 65535, 0, values);
-    return xlsb::xlsFile(xlsb::simpleWorkbook(body));
+    return xlsb::xlsFile(xlsb::simpleWorkbook(body), kSectorShift);
 }
 
 // A shared string table of `count` strings made by `text`, then one
@@ -152,7 +199,8 @@ QByteArray sharedStrings(int target, const std::function<QString(int)> &text)
     QByteArray body;
     for (int i = 0; body.size() < target / 2; ++i)
         body += xlsb::labelSst(i % 65535, (i / 65535) % 256, std::uint32_t(i % count));
-    return xlsb::xlsFile(xlsb::simpleWorkbook(body, xlsb::sst(std::uint32_t(count), std::uint32_t(count), pieces)));
+    return xlsb::xlsFile(xlsb::simpleWorkbook(body, xlsb::sst(std::uint32_t(count), std::uint32_t(count), pieces)),
+                         kSectorShift);
 }
 
 QByteArray labels(int target, const QString &text)
@@ -160,7 +208,7 @@ QByteArray labels(int target, const QString &text)
     QByteArray body;
     for (int i = 0; body.size() < target; ++i)
         body += xlsb::label(i % 65535, (i / 65535) % 256, text);
-    return xlsb::xlsFile(xlsb::simpleWorkbook(body));
+    return xlsb::xlsFile(xlsb::simpleWorkbook(body), kSectorShift);
 }
 
 QByteArray manySheets(int target)
@@ -168,7 +216,7 @@ QByteArray manySheets(int target)
     std::vector<xlsb::SheetSpec> sheets;
     for (int size = 0; size < target; size += 60)
         sheets.push_back({QStringLiteral("S%1").arg(sheets.size()), xlsb::number(0, 0, 1)});
-    return xlsb::xlsFile(xlsb::workbookStream(xlsb::xfTable(), sheets));
+    return xlsb::xlsFile(xlsb::workbookStream(xlsb::xfTable(), sheets), kSectorShift);
 }
 
 std::vector<std::pair<QString, QByteArray>> generated(int target)
@@ -248,8 +296,12 @@ struct Worst {
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
+        return childMeasure(argv[2], argv[3], argv[4]);
     QTemporaryDir tmp;
     const QString scratch = tmp.path() + "/w.xls";
+    g_warmUp = tmp.path() + "/warm.xls";
+    writeFile(g_warmUp, xlsb::xlsFile(xlsb::simpleWorkbook(xlsb::number(1, 1, 2) + xlsb::label(2, 2, "x"))));
     std::printf("file size limit: %lld bytes\n\n", static_cast<long long>(tabrix::kMaxXlsFileSize));
     printHeader();
 

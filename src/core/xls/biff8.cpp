@@ -169,9 +169,14 @@ public:
     // `count` characters, starting compressed or UTF-16 as `wide` says.
     bool readChars(QString &out, int count, bool wide)
     {
-        // Exact size: resize() would round it up. An empty text shares Qt's
-        // empty string: a file of many empty strings takes no memory per text.
-        out = count == 0 ? QString(QLatin1String("")) : QString(count, Qt::Uninitialized);
+        // Empty texts share one static string (asking for its data would
+        // copy it): a file of many empty strings takes no memory for them.
+        static const QString kEmptyText = QStringLiteral("");
+        if (count == 0) {
+            out = kEmptyText;
+            return true;
+        }
+        out = QString(count, Qt::Uninitialized); // exact size: resize() would round it up
         QChar *dst = out.data();
         int got = 0;
         while (got < count) {
@@ -207,6 +212,15 @@ public:
     bool atEnd()
     {
         return !toNonEmpty();
+    }
+
+    // Bytes in all segments together.
+    std::uint64_t totalSize() const
+    {
+        std::uint64_t n = 0;
+        for (const Segment &s : segments_)
+            n += std::uint64_t(s.size);
+        return n;
     }
 
 private:
@@ -315,8 +329,10 @@ void readSst(const Record &r, RecordStream &records, Globals &g)
     Pieces in;
     in.startAfter(r, 8);
     in.addContinues(records);
-    // The declared count is only a hint: every string takes at least 3 bytes.
-    g.sst.reserve(std::min<std::size_t>(declared, std::size_t(r.length) / 3 + 1));
+    // The declared count is only a hint: every string takes at least 3 bytes
+    // of the record and its CONTINUE records. Reserving that once keeps the
+    // table from growing by doubling (and copying) past its real size.
+    g.sst.reserve(std::size_t(std::min<std::uint64_t>(declared, in.totalSize() / 3 + 1)));
     QString s;
     for (std::uint32_t i = 0; i < declared && !in.atEnd(); ++i) {
         if (!readUnicodeString(in, false, true, s))
