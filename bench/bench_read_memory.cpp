@@ -179,9 +179,9 @@ QByteArray denseNumbers(int target)
     return xlsb::xlsFile(xlsb::simpleWorkbook(body), kSectorShift);
 }
 
-// A shared string table of `count` strings made by `text`, then one
-// LABELSST cell per string.
-QByteArray sharedStrings(int target, const std::function<QString(int)> &text)
+// A shared string table of `count` strings made by `text`, then (when
+// `cells`) one LABELSST cell per string.
+QByteArray sharedStrings(int target, const std::function<QString(int)> &text, bool cells = true)
 {
     std::vector<QByteArray> pieces;
     QByteArray piece;
@@ -196,8 +196,8 @@ QByteArray sharedStrings(int target, const std::function<QString(int)> &text)
         total += s.size();
     }
     pieces.push_back(piece);
-    QByteArray body;
-    for (int i = 0; body.size() < target / 2; ++i)
+    QByteArray body = xlsb::number(0, 0, 1);
+    for (int i = 0; cells && body.size() < target / 2; ++i)
         body += xlsb::labelSst(i % 65535, (i / 65535) % 256, std::uint32_t(i % count));
     return xlsb::xlsFile(xlsb::simpleWorkbook(body, xlsb::sst(std::uint32_t(count), std::uint32_t(count), pieces)),
                          kSectorShift);
@@ -226,6 +226,8 @@ std::vector<std::pair<QString, QByteArray>> generated(int target)
         {"dense MULRK numbers" + mb, denseNumbers(target)},
         {"SST of empty strings" + mb, sharedStrings(target, [](int) { return QString(); })},
         {"SST of 1-character strings" + mb, sharedStrings(target, [](int i) { return QString(QChar(0x4E00 + i % 20000)); })},
+        {"SST of 1-letter strings, no cell" + mb,
+         sharedStrings(2 * target, [](int i) { return QString(QChar('a' + i % 26)); }, false)},
         {"SST of 8-character strings" + mb, sharedStrings(target, [](int i) { return QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')); })},
         {"LABEL cells, empty" + mb, labels(target, QString())},
         {"LABEL cells, 1 character" + mb, labels(target, QStringLiteral("x"))},

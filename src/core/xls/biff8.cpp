@@ -490,7 +490,9 @@ std::uint64_t countCells(RecordStream records)
             count += nested == 0;
             break;
         case kMulRk:
-            count += nested == 0 && r.length >= 6 ? (r.length - 6) / 6 : 0;
+            // Only columns A to IV are kept.
+            if (nested == 0 && r.length >= 6 && le16(r.data + 2) < kColumnLimit)
+                count += std::min<std::uint64_t>((r.length - 6) / 6, kColumnLimit - le16(r.data + 2));
             break;
         default:
             break;
