@@ -1,5 +1,5 @@
 // Fuzz target: workbook bytes -> reader -> workbook model -> every sheet
-// grid, cell text, metadata cell, table and record. Failures (Failure) are
+// grid, cell text, metadata cell, table and record, and the JSON of --dump. Failures (Failure) are
 // the expected end of damaged input; anything else (a crash, a sanitizer
 // report, another exception) is a finding.
 #include "errors.h"
@@ -7,14 +7,17 @@
 #include "xls/xls_reader.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace {
 
 // A sheet may reach row 65535 through one far cell: the grid is walked up
 // to here in full, below only along its stored rows' first columns.
 constexpr int kRowsWalked = 300;
+constexpr qint64 kDumpedCells = 20000;
 
 void walkGrid(const tabrix::SheetGrid &grid)
 {
@@ -59,6 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const tabrix::Workbook wb = tabrix::workbookFromRaw(std::move(raw), QStringLiteral("fuzz.xls"));
         (void)wb.formNumber();
         (void)wb.sheetNames();
+        // The JSON of --dump writes every grid position, so a sheet that
+        // reaches far through one cell takes long: dumped only when small.
+        if (std::all_of(wb.sheets.begin(), wb.sheets.end(),
+                        [](const tabrix::SheetGrid &g) { return qint64(g.height()) * g.width() <= kDumpedCells; })) {
+            std::size_t dumped = 0;
+            tabrix::writeWorkbookJson(wb, [&](const std::string &piece) { dumped += piece.size(); });
+        }
         for (const tabrix::SheetGrid &grid : wb.sheets) {
             walkGrid(grid);
             (void)tabrix::hasFormWidth(grid);
