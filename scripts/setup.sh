@@ -14,6 +14,7 @@ packages=(
   openssl
   xvfb imagemagick fonts-wqy-microhei
   time
+  clang libclang-rt-14-dev
 )
 
 missing=()

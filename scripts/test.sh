@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a normal build, once in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each fuzz
+# target for a short, bounded time (FUZZ_SECONDS, 60 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,3 +15,17 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTABRIX_SANITIZE
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+if command -v clang++ >/dev/null 2>&1; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTABRIX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz_workbook fuzz_formula fuzz_check_run
+  for target in fuzz_workbook fuzz_formula fuzz_check_run; do
+    echo "Fuzzing $target for ${FUZZ_SECONDS:-60} s"
+    bash scripts/fuzz.sh "$target" "${FUZZ_SECONDS:-60}" 2>build-fuzz/$target.log \
+      || { tail -n 60 build-fuzz/$target.log; exit 1; }
+    grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/$target.log || true
+  done
+else
+  echo "Fuzzing skipped: clang++ is not installed (bash scripts/setup.sh installs clang)"
+fi

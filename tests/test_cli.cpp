@@ -1,11 +1,14 @@
 // tabrix-check as a program: exit statuses, the exact --raw output, the
 // person-readable output when piped, usage errors and --dump.
+#include "packet_forms.h"
 #include "test_support.h"
+#include "version.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -54,7 +57,11 @@ TEST(Cli, ExitStatusTellsHowTheRunEnded)
         {{"--raw", dispatchPath("files/form29.xls")},
          0,
          "<font color=red>请确认是否是25单、27.1单、27.2单、27.3单、27.4单、30单或31单，这里检查到是29单</font>"},
-        {{"--raw", ""}, 0, "请确定是否正确打开文件或文件夹，您可在主界面最下面查看当前路径是否为空！！！"},
+        // A path that names nothing keeps its line but is a usage error.
+        {{"--raw", ""}, 2, "请确定是否正确打开文件或文件夹，您可在主界面最下面查看当前路径是否为空！！！"},
+        {{"--raw", "/no/such/path"}, 2, "请确定是否正确打开文件或文件夹，您可在主界面最下面查看当前路径是否为空！！！"},
+        {{"--raw", "--export", "page31", "/no/such/path"}, 2, "<font color=red>不存在路径: /no/such/path</font>"},
+        {{"--raw", "--export", "page27", ""}, 2, "<font color=red>不存在路径: </font>"},
         {{"--raw", "--disable", "formula_correct,caption", "--max-cap-len=3", dispatchPath("files/form30.xls")},
          0,
          "<font color=#03F0D4 size=5>检查30单完成！</font>"},
@@ -68,7 +75,9 @@ TEST(Cli, ExitStatusTellsHowTheRunEnded)
         EXPECT_EQ(r.exitCode, c.exitCode);
         ASSERT_TRUE(r.out.endsWith('\n'));
         const QStringList lines = r.out.chopped(1).split('\n');
-        EXPECT_EQ(lines.first(), kStartLine);
+        if (!c.args.contains("--export")) {
+            EXPECT_EQ(lines.first(), kStartLine);
+        }
         if (!c.lastLine.isEmpty()) {
             EXPECT_EQ(lines.last(), c.lastLine);
         }
@@ -118,8 +127,8 @@ TEST(Cli, HelpDocumentsTheOptions)
 {
     const CliResult r = runTabrixCheck({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    for (const char *word : {"--raw", "--disable", "--max-cap-len", "--dump", "luhao", "formula_correct", "caption",
-                             "退出码"})
+    for (const char *word : {"--raw", "--disable", "--max-cap-len", "--dump", "--version", "luhao", "formula_correct",
+                             "caption", "退出码", "路径不存在"})
         EXPECT_TRUE(r.out.contains(word)) << word;
 }
 
@@ -137,12 +146,54 @@ TEST(Cli, DumpPrintsOneJsonObject)
 
 TEST(Cli, DumpOfAnUnreadableFileFailsOnStandardError)
 {
-    for (const QString &path : {dispatchPath("lock/~$good.xls"), dispatchPath("files/missing.xls")}) {
+    const struct {
+        QString path;
+        int exitCode; // a file that does not exist is a usage error
+    } cases[] = {{dispatchPath("lock/~$good.xls"), 1}, {dispatchPath("files/missing.xls"), 2}};
+    for (const auto &[path, exitCode] : cases) {
         SCOPED_TRACE(path.toStdString());
         const CliResult r = runTabrixCheck({"--dump", path});
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, exitCode);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.endsWith('\n'));
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+}
+
+TEST(Cli, VersionIsTheProgramVersion)
+{
+    for (const QStringList &args : {QStringList{"--version"}, QStringList{"--version", "--bogus"}}) {
+        const CliResult r = runTabrixCheck(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, tabrix::programVersion() + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// A cell text with terminal controls (ESC sequences, C1 CSI, DEL) and a lone
+// surrogate reaches each output in that output's safe form.
+TEST(Cli, CellTextsCannotDriveTheTerminal)
+{
+    using namespace tabrix::test::packets;
+    QTemporaryDir dir;
+    const QString name = QString::fromUtf16(u"A\x1b]0;t\x07\x1b[2J\x9b" "1m\x7f") + QChar(0xD800) + "Z";
+    const QString path = dir.path() + "/f30.xls";
+    // A wrong segment length: the line quotes the segment's name.
+    ASSERT_TRUE(writeXls(path, {form30Sheet("接口数据单30", "PK", "0B21H", "16", {{"0", "15", "99", "SEG", name}})}));
+
+    const CliResult human = runTabrixCheck({path});
+    EXPECT_EQ(human.exitCode, 0);
+    EXPECT_TRUE(human.out.contains("'A\\x1b]0;t\\x07\\x1b[2J\\x9b1m\\x7f\\ud800Z'")) << human.out.toStdString();
+
+    const CliResult raw = runTabrixCheck({"--raw", path});
+    EXPECT_TRUE(raw.out.contains(QString::fromUtf16(u"'A\x1b]0;t\x07\x1b[2J\x9b" "1m\x7f") + "\\ud800Z'"))
+        << raw.out.toStdString();
+
+    const CliResult json = runTabrixCheck({"--json", path});
+    EXPECT_TRUE(json.out.contains("A\\u001b]0;t\\u0007\\u001b[2J\\u009b1m\\u007f\\ud800Z")) << json.out.toStdString();
+
+    for (const CliResult *r : {&human, &json}) {
+        for (const char16_t control : {u'\x1b', u'\x07', u'\x9b', u'\x7f'})
+            EXPECT_FALSE(r->out.contains(QChar(control))) << int(control);
     }
 }

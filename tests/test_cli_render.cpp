@@ -44,3 +44,41 @@ TEST(RenderWrite, TerminalColoursFollowTheMarkup)
     EXPECT_EQ(renderWrite("<font color=red>a<font size=6>b</font>c", true).toStdString(),
               "\x1b[0m\x1b[38;2;255;0;0ma\x1b[0m\x1b[1m\x1b[38;2;255;0;0mb\x1b[0m\x1b[38;2;255;0;0mc\x1b[0m");
 }
+
+// Human output shows control characters of the text as escapes, whether
+// they stand in the write or come from an entity; tab and line feed stay
+// white space, a surrogate pair stays one character.
+TEST(RenderWrite, ControlCharactersShownAsEscapes)
+{
+    using tabrix::cli::Controls;
+    struct Case {
+        QString write;
+        QString kept;  // Controls::Keep
+        QString shown; // Controls::Show
+    };
+    const QChar lone(0xDC00);
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const Case cases[] = {
+        {QString::fromUtf16(u"a\x1b[2Jb"), QString::fromUtf16(u"a\x1b[2Jb"), "a\\x1b[2Jb"},
+        {QString::fromUtf16(u"\x01\x1f\x7f\x80\x9b"), QString::fromUtf16(u"\x01\x1f\x7f\x80\x9b"),
+         "\\x01\\x1f\\x7f\\x80\\x9b"},
+        {"a&#x1b;b&#155;", QString::fromUtf16(u"a\x1b" "b\x9b"), "a\\x1bb\\x9b"},
+        {"a\tb\nc\rd", "a b c d", "a b c d"},
+        {"x" + QString(lone) + "y" + pair, "x" + QString(lone) + "y" + pair, "x\\udc00y" + pair},
+        {"<font color=red>\x1b" "c</font>", QString::fromUtf16(u"\x1b" "c"), "\\x1bc"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(renderWrite(c.write, false, Controls::Keep), c.kept);
+        EXPECT_EQ(renderWrite(c.write, false, Controls::Show), c.shown);
+    }
+    // The terminal colours of the markup itself are still sent.
+    EXPECT_EQ(renderWrite("<font color=red>\x1b</font>", true, Controls::Show).toStdString(),
+              "\x1b[0m\x1b[38;2;255;0;0m\\x1b\x1b[0m");
+}
+
+TEST(RenderWrite, RawKeepsAllButLoneSurrogates)
+{
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    EXPECT_EQ(tabrix::cli::showLoneSurrogates(QString::fromUtf16(u"\x1b") + QChar(0xD800) + pair + QChar(0xDFFF)),
+              QString::fromUtf16(u"\x1b") + "\\ud800" + pair + "\\udfff");
+}

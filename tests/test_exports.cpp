@@ -246,9 +246,17 @@ TEST_F(ExportTest, PacketPageRangesRunFromThePreviousPacket)
         {"same name, other code is another packet; a later sheet moves the page",
          {{"A", "P1", 3}, {"A", "P2", 2}, {"A", "P1", 6}},
          {{"A", "第1-2页", "D01", "31", "P2", "D01_31_P2"}, {"A", "第3-6页", "D01", "31", "P1", "D01_31_P1"}}},
+        // A range never runs backwards: a packet sharing the page of the one
+        // before it, or on a page before 1, gets its own page alone.
         {"equal pages keep sheet order",
          {{"B", "PB", 2}, {"A", "PA", 2}},
-         {{"B", "第1-2页", "D01", "31", "PB", "D01_31_PB"}, {"A", "第3-2页", "D01", "31", "PA", "D01_31_PA"}}},
+         {{"B", "第1-2页", "D01", "31", "PB", "D01_31_PB"}, {"A", "第2-2页", "D01", "31", "PA", "D01_31_PA"}}},
+        {"two packets on the page after a third",
+         {{"Z", "PZ", 1}, {"X", "PX", 2}, {"Y", "PY", 2}},
+         {{"Z", "第1-1页", "D01", "31", "PZ", "D01_31_PZ"},
+          {"X", "第2-2页", "D01", "31", "PX", "D01_31_PX"},
+          {"Y", "第2-2页", "D01", "31", "PY", "D01_31_PY"}}},
+        {"page 0", {{"A", "PA", 0}}, {{"A", "第0-0页", "D01", "31", "PA", "D01_31_PA"}}},
     };
     for (const Case &c : cases) {
         QTemporaryDir d;
@@ -412,12 +420,17 @@ TEST(RepairPage, RangesRunToTheNextCommandAndTheTotal)
         {{3}, "共3页", {"第3页"}},
         {{6, 2}, "共6页", {"第2-5页", "第6页"}},
         {{1, 2}, "共02页", {"第1页", "第2-02页"}},
+        // Never backwards: a command followed by another on its page, or a
+        // last page past the total, keeps its single page.
+        {{3, 3}, "共5页", {"第3页", "第3-5页"}},
+        {{1, 3, 3, 3}, "共3页", {"第1-2页", "第3页", "第3页", "第3页"}},
+        {{5}, "共3页", {"第5页"}},
     };
     for (const Case &c : cases) {
         QTemporaryDir d;
         std::vector<FormSheet> sheets;
         for (size_t i = 0; i < c.pages.size(); ++i)
-            sheets.push_back(sheet27(QStringLiteral("s%1").arg(i), QStringLiteral("C%1").arg(c.pages[i]),
+            sheets.push_back(sheet27(QStringLiteral("s%1").arg(i), QStringLiteral("C%1").arg(i),
                                      QStringLiteral("第%1页，%2").arg(c.pages[i]).arg(QString::fromUtf8(c.total))));
         const QString p[4] = {d.path() + "/1.xls", d.path() + "/2.xls", d.path() + "/3.xls", d.path() + "/4.xls"};
         std::map<QString, Workbook> books;

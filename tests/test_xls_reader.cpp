@@ -1,17 +1,20 @@
 // The .xls reader on workbooks written by xlwt (fixtures with their expected
 // cells) and on layouts assembled record by record.
+#include "check_run.h"
 #include "errors.h"
 #include "test_support.h"
 #include "xls/xls_reader.h"
 #include "xls_builder.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 using namespace tabrix;
 namespace b = tabrix::test::xlsb;
@@ -182,6 +185,46 @@ TEST(XlsReader, FailuresNameTheFile)
             EXPECT_TRUE(f.description().contains(QString::fromUtf8(c.reasonPart))) << f.description().toStdString();
         }
     }
+}
+
+// Entries with a workbook's name that are no regular file, or larger than
+// the limit, fail at once without being read: a link to /dev/zero would
+// otherwise be read without end, a pipe would block the opening.
+TEST(XlsReader, NoRegularFileOrTooLargeFailsAtOnce)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), d + "/z.xls"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(d + "/p.xls").constData(), 0600), 0);
+    QFile big(d + "/big.xls"); // sparse: no disk space taken
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kMaxXlsFileSize + 1));
+    big.close();
+    ASSERT_TRUE(QFile::link(d + "/big.xls", d + "/big_link.xls"));
+    const struct {
+        const char *name;
+        const char *reasonPart;
+    } cases[] = {
+        {"z.xls", "不是普通文件"}, {"p.xls", "不是普通文件"}, {"big.xls", "文件过大"}, {"big_link.xls", "文件过大"},
+    };
+    for (const auto &c : cases) {
+        const QString path = d + "/" + c.name;
+        try {
+            readXlsFile(path);
+            ADD_FAILURE() << "no failure for " << c.name;
+        } catch (const Failure &f) {
+            EXPECT_TRUE(f.description().startsWith(QStringLiteral("无法读取Excel文件'") + path + "'："))
+                << f.description().toStdString();
+            EXPECT_TRUE(f.description().contains(QString::fromUtf8(c.reasonPart))) << f.description().toStdString();
+        }
+    }
+
+    // The folder scan of a check run reads every such entry: the run ends
+    // with the reader's failure instead of reading on.
+    for (const char *name : {"p.xls", "big.xls", "big_link.xls"})
+        QFile::remove(d + "/" + name);
+    test::RecordingSink sink;
+    EXPECT_EQ(check_run(sink, d, Scope{}), CheckRunEnd::Failed);
+    EXPECT_TRUE(sink.failure().contains(QStringLiteral("不是普通文件"))) << sink.failure().toStdString();
 }
 
 // ---------------------------------------------------------------------------

@@ -10,9 +10,11 @@ namespace tabrix::cli {
 namespace {
 
 // ANSI "faint" for the place, so it stays out of the way of the finding.
+// Sheet names come from the workbook: their control characters are shown,
+// not sent to the terminal.
 QString quietPlace(const Place &place, bool ansi)
 {
-    const QString described = place.describe();
+    const QString described = showControls(place.describe());
     if (described.isEmpty())
         return {};
     if (ansi)
@@ -67,11 +69,13 @@ void StreamSink::write(const QString &text, const Place &)
     std::lock_guard lock(mutex_);
     switch (mode_) {
     case OutputMode::Raw:
-        emit(text);
+        // Exactly the write; only a lone surrogate, which UTF-8 cannot
+        // carry, is written as the other outputs show it.
+        emit(showLoneSurrogates(text));
         break;
     case OutputMode::Human:
         finishHumanWrite();
-        emit(renderWrite(text, ansi_));
+        emit(renderWrite(text, ansi_, Controls::Show));
         humanWriteOpen_ = true;
         break;
     case OutputMode::Json:

@@ -105,9 +105,42 @@ std::optional<QString> decodeEntity(const QString &name)
     return std::nullopt;
 }
 
+bool isTerminalControl(char16_t u)
+{
+    return (u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x7f && u <= 0x9f);
+}
+
+QString hexEscape(const char *prefix, char16_t u, int digits)
+{
+    return QLatin1String(prefix) + QStringLiteral("%1").arg(uint(u), digits, 16, QLatin1Char('0'));
+}
+
+// Shared by both escapings: `controls` also turns control characters into
+// escapes, lone surrogates always are.
+QString escaped(const QString &text, bool controls)
+{
+    QString out;
+    out.reserve(text.size());
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out += text[i];
+            out += text[++i];
+        } else if (QChar::isSurrogate(u)) {
+            out += hexEscape("\\u", u, 4);
+        } else if (controls && isTerminalControl(u)) {
+            out += hexEscape("\\x", u, 2);
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 class Renderer {
 public:
-    explicit Renderer(bool ansi) : ansi_(ansi) {}
+    Renderer(bool ansi, Controls controls) : ansi_(ansi), controls_(controls) {}
 
     QString render(const QString &text)
     {
@@ -134,6 +167,9 @@ public:
             } else if (c.isSpace() && c != QChar(0xa0)) {
                 pendingSpace_ = lineHasText_;
                 ++i;
+            } else if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                visible(text.mid(i, 2)); // one character: its halves stay together
+                i += 2;
             } else {
                 visible(c);
                 ++i;
@@ -155,7 +191,7 @@ private:
         if (pendingSpace_)
             out_ += QLatin1Char(' ');
         pendingSpace_ = false;
-        out_ += s;
+        out_ += controls_ == Controls::Show ? showControls(s) : s;
         lineHasText_ = true;
     }
 
@@ -205,6 +241,7 @@ private:
     }
 
     bool ansi_;
+    Controls controls_;
     QString out_;
     bool pendingSpace_ = false;
     bool lineHasText_ = false;
@@ -214,9 +251,19 @@ private:
 
 } // namespace
 
-QString renderWrite(const QString &text, bool ansi)
+QString renderWrite(const QString &text, bool ansi, Controls controls)
 {
-    return Renderer(ansi).render(text);
+    return Renderer(ansi, controls).render(text);
+}
+
+QString showControls(const QString &text)
+{
+    return escaped(text, true);
+}
+
+QString showLoneSurrogates(const QString &text)
+{
+    return escaped(text, false);
 }
 
 } // namespace tabrix::cli

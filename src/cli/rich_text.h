@@ -6,9 +6,24 @@
 
 namespace tabrix::cli {
 
+// What becomes of control characters and lone surrogates of the text.
+enum class Controls {
+    Keep, // as they are (for output that escapes them itself, such as JSON)
+    Show, // as visible escapes, so that a cell cannot drive the terminal
+};
+
 // `ansi` selects terminal colours (and bold for large font sizes); without
 // it the result is plain text. The line break that follows every write is
 // not part of the result.
-QString renderWrite(const QString &text, bool ansi);
+QString renderWrite(const QString &text, bool ansi, Controls controls = Controls::Keep);
+
+// The text with every control character (C0 but tab and line feed, DEL,
+// C1) written as a visible escape such as \x1b, and every lone surrogate,
+// which has no UTF-8 form, as \ud800 (the way JSON writes it).
+QString showControls(const QString &text);
+
+// The text with only its lone surrogates written as \ud800; everything else
+// stays exactly as it is.
+QString showLoneSurrogates(const QString &text);
 
 } // namespace tabrix::cli

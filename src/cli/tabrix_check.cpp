@@ -5,7 +5,9 @@
 #include "export_run.h"
 #include "report.h"
 #include "output_sinks.h"
+#include "rich_text.h"
 #include "scope.h"
+#include "version.h"
 #include "workbook.h"
 
 #include <QCoreApplication>
@@ -36,7 +38,7 @@ const char kHelp[] =
     "  tabrix-check [--raw | --json] [--disable 开关[,开关...]] [--max-cap-len N] 路径\n"
     "  tabrix-check [--raw | --json] --export ccsds|page31|page27 路径\n"
     "  tabrix-check --dump 文件\n"
-    "  tabrix-check --help\n"
+    "  tabrix-check --help | --version\n"
     "\n"
     "对一个IDS导出的EXCEL文件或文件夹做一次完整检查，与主界面的“开始检查”相同，\n"
     "检查结果逐行写到标准输出。\n"
@@ -53,12 +55,16 @@ const char kHelp[] =
     "                        终端颜色（输出到管道或文件时为纯文本），链接显示为\n"
     "                        “文字 (地址)”，&lt; &gt; &nbsp; 还原为字符，<br> 换行，\n"
     "                        每次写出后换行（相邻两条报告行之间空一行）；\n"
-    "                        有位置的报告行在行尾以浅色注明位置：‹工作簿 › 表单 › 单元格›\n"
+    "                        有位置的报告行在行尾以浅色注明位置：‹工作簿 › 表单 › 单元格›；\n"
+    "                        单元格文字和表单名称中的控制字符（制表符和换行以外的\n"
+    "                        C0控制字符、DEL、C1控制字符）显示为 \\x1b 这样的转义，\n"
+    "                        不会送到终端。--raw 原样输出它们；孤立的代理项在各种\n"
+    "                        输出中都写作 \\ud800 这样的转义\n"
     "  --json                每条报告行输出一个JSON对象（JSON Lines）：\n"
     "                        text（显示的文字）、markup（原样写出的文字）、workbook、\n"
     "                        sheet、sheet_index、row（Excel行号）、column（列字母），\n"
     "                        未知的位置为 null；检查因错误中止时最后一个对象带\n"
-    "                        \"failure\": true\n"
+    "                        \"failure\": true；控制字符按JSON的规则转义（\\u001b）\n"
     "  --disable 开关[,...]  关闭检查开关，可多次给出。开关名称：\n"
     "                          luhao            31单路号与参数名一致性检查\n"
     "                          formula          25/31单转换公式换行符和空格检查\n"
@@ -77,14 +83,17 @@ const char kHelp[] =
     "  --dump 文件           以一个JSON对象输出程序读到的工作簿（各表单的名称、宽度、\n"
     "                        高度和单元格文字）；无法读取时在标准错误输出一行说明\n"
     "  --help                显示本说明\n"
+    "  --version             显示程序版本\n"
     "\n"
     "退出码：\n"
     "  0  检查进行到结束（发现问题不算错误）；导出进行到结束（含“信息提取未完成”\n"
     "     和找不到所需IDS表）；--dump 成功\n"
     "  1  检查或导出因错误中止，错误说明是最后一行；--dump 无法读取文件\n"
-    "  2  命令行用法错误\n";
+    "  2  命令行用法错误；要检查、导出或 --dump 的路径不存在（报告行照常写出：\n"
+    "     检查时为“请确定是否正确打开文件或文件夹…”，导出时为“不存在路径”）\n";
 
 struct Options {
+    bool version = false;
     bool raw = false;
     bool json = false;
     Scope scope;
@@ -132,7 +141,8 @@ int parseMaxCapLen(const QString &text)
     return n;
 }
 
-// Parses the arguments; returns nothing when --help was asked for.
+// Parses the arguments; returns nothing when --help was asked for. With
+// --version nothing else is looked at.
 std::optional<Options> parseArguments(const QStringList &args)
 {
     Options o;
@@ -145,6 +155,9 @@ std::optional<Options> parseArguments(const QStringList &args)
             positionalOnly = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             return std::nullopt;
+        } else if (arg == QLatin1String("--version")) {
+            o.version = true;
+            return o;
         } else if (arg == QLatin1String("--raw")) {
             o.raw = true;
         } else if (arg == QLatin1String("--json")) {
@@ -191,21 +204,29 @@ void writeTo(FILE *stream, const QByteArray &bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
+// A path that names nothing: the run still writes its lines, but a script
+// must be able to tell it from a clean run. A dangling link names nothing.
+bool pathMissing(const QString &path)
+{
+    return path.isEmpty() || !QFileInfo::exists(path);
+}
+
 int dumpWorkbook(const QString &path)
 {
+    const int unreadable = pathMissing(path) ? ExitUsage : ExitFailed;
     try {
         const Workbook wb = loadWorkbook(path);
         writeWorkbookJson(wb, [](const std::string &piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
         std::fputc('\n', stdout);
         return ExitCompleted;
     } catch (const Failure &f) {
-        writeTo(stderr, (one_line(f.description()) + QLatin1Char('\n')).toUtf8());
+        writeTo(stderr, (cli::showControls(one_line(f.description())) + QLatin1Char('\n')).toUtf8());
     } catch (const std::exception &e) {
         writeTo(stderr, one_line(QStringLiteral("读取中止：内部错误（%1）").arg(QString::fromUtf8(e.what())))
                             .append(QLatin1Char('\n'))
                             .toUtf8());
     }
-    return ExitFailed;
+    return unreadable;
 }
 
 // The path as the window hands it over: absolute and in the system's own
@@ -223,12 +244,14 @@ int checkPath(const Options &o)
         o.json ? cli::OutputMode::Json : o.raw ? cli::OutputMode::Raw : cli::OutputMode::Human;
     const bool ansi = mode == cli::OutputMode::Human && TABRIX_ISATTY(TABRIX_FILENO(stdout));
     cli::StreamSink sink(stdout, mode, ansi);
+    const QString &path = o.paths.first();
+    const int completed = pathMissing(path) ? ExitUsage : ExitCompleted;
     if (o.exportKind) {
-        const ExportRunEnd end = run_export(sink, *o.exportKind, chosenPath(o.paths.first()));
-        return end == ExportRunEnd::Completed ? ExitCompleted : ExitFailed;
+        const ExportRunEnd end = run_export(sink, *o.exportKind, chosenPath(path));
+        return end == ExportRunEnd::Completed ? completed : ExitFailed;
     }
-    const CheckRunEnd end = check_run(sink, o.paths.first(), o.scope);
-    return end == CheckRunEnd::Completed ? ExitCompleted : ExitFailed;
+    const CheckRunEnd end = check_run(sink, path, o.scope);
+    return end == CheckRunEnd::Completed ? completed : ExitFailed;
 }
 
 } // namespace
@@ -245,6 +268,10 @@ int main(int argc, char **argv)
     }
     if (!options) {
         writeTo(stdout, QByteArray(kHelp));
+        return ExitCompleted;
+    }
+    if (options->version) {
+        writeTo(stdout, (programVersion() + QLatin1Char('\n')).toUtf8());
         return ExitCompleted;
     }
     const int status = options->dump ? dumpWorkbook(*options->dump) : checkPath(*options);

@@ -43,8 +43,10 @@ void appendJsonString(std::string &out, const QString &s)
         if (QChar::isHighSurrogate(u) && i + 1 < n && p[i + 1].isLowSurrogate()) {
             appendUtf8(out, QChar::surrogateToUcs4(u, p[i + 1].unicode()));
             ++i;
-        } else if (u < 0x20 || QChar::isSurrogate(u)) {
-            // Control characters, and lone surrogates that have no UTF-8 form.
+        } else if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || QChar::isSurrogate(u)) {
+            // Control characters (DEL and C1 too, which a terminal showing
+            // the output could act on), and lone surrogates that have no
+            // UTF-8 form.
             char esc[8];
             std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(u));
             out += esc;

@@ -383,6 +383,16 @@ QString pageTextOf(const QString &pageCell)
     return comma < 0 ? pageCell : pageCell.left(comma);
 }
 
+// A packet's pages: from `from` to its own page, written as its page cell
+// writes it. A packet that shares its page with the one before it (or sits
+// before page 1) would start past its end; it gets its own page alone.
+QString packetPageRange(long long from, long long own, const QString &ownText)
+{
+    if (from > own)
+        return QStringLiteral("第%1-%1页").arg(ownText);
+    return QStringLiteral("第%1-%2页").arg(from).arg(ownText);
+}
+
 struct PacketPage {
     QString pageText;
     QString sheet; // the sheet that gave it, for failure descriptions
@@ -441,8 +451,8 @@ int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnviro
                      QStringLiteral("单号"), QStringLiteral("所属包代号"), QStringLiteral("命名")};
     for (size_t i = 0; i < ordered.size(); ++i) {
         const QStringList &key = ordered[i].second->first;
-        const QString from = i == 0 ? QStringLiteral("1") : QString::number(ordered[i - 1].first + 1);
-        const QString range = QStringLiteral("第%1-%2页").arg(from, pageMiddle(ordered[i].second->second.pageText));
+        const long long from = i == 0 ? 1 : ordered[i - 1].first + 1;
+        const QString range = packetPageRange(from, ordered[i].first, pageMiddle(ordered[i].second->second.pageText));
         table.rows.push_back(QStringList{key[0], range, key[2], form, key[1], key[2] + QLatin1Char('_') + form + QLatin1Char('_') + key[1]});
     }
 
@@ -541,6 +551,15 @@ FormCommands get_27_info_single(ReportSink &sink, const QString &path, const Exp
     return out;
 }
 
+// Whether a page total, as written, is a whole number below `page`: a range
+// up to it would run backwards. A total that is no number is written as it
+// stands, as before.
+bool totalBefore(const QString &total, long long page)
+{
+    const std::optional<Number> n = try_parse_number(total, NumberMode::Integer);
+    return n && *n < Number(page);
+}
+
 // The commands in page order, each with the range of pages it occupies: up
 // to the page before the next command, the last one up to the total.
 std::vector<std::pair<QStringList, CommandEntry>> repair_page(const FormCommands &form)
@@ -554,11 +573,13 @@ std::vector<std::pair<QStringList, CommandEntry>> repair_page(const FormCommands
     for (size_t i = 0; i < ordered.size(); ++i) {
         auto [key, entry] = ordered[i].second;
         const QString own = pageMiddle(entry.pageText);
+        const long long ownPage = ordered[i].first;
         if (i + 1 < ordered.size()) {
-            const long long next = ordered[i + 1].first;
-            if (next != ordered[i].first + 1)
-                entry.pageText = QStringLiteral("第%1-%2页").arg(own).arg(next - 1);
-        } else if (const QString total = pageMiddle(form.totalText); own != total) {
+            // A next command on the same page leaves this one its single page.
+            const long long beforeNext = ordered[i + 1].first - 1;
+            if (beforeNext > ownPage)
+                entry.pageText = QStringLiteral("第%1-%2页").arg(own).arg(beforeNext);
+        } else if (const QString total = pageMiddle(form.totalText); own != total && !totalBefore(total, ownPage)) {
             entry.pageText = QStringLiteral("第%1-%2页").arg(own, total);
         }
         out.emplace_back(key, entry);

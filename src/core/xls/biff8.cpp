@@ -70,6 +70,14 @@ double rkValue(std::uint32_t rk)
 
 [[noreturn]] void failDamaged(const char16_t *what) { fail(damaged(QString::fromUtf16(what))); }
 
+// Empty texts share one static string (asking for its data would copy it):
+// a file of many empty strings takes no memory for them.
+const QString &emptyText()
+{
+    static const QString empty = QStringLiteral("");
+    return empty;
+}
+
 struct Record {
     std::uint16_t type = 0;
     std::uint16_t length = 0;
@@ -169,8 +177,15 @@ public:
     // `count` characters, starting compressed or UTF-16 as `wide` says.
     bool readChars(QString &out, int count, bool wide)
     {
+        if (count == 0) {
+            out = emptyText();
+            return true;
+        }
         out = QString(count, Qt::Uninitialized); // exact size: resize() would round it up
-        QChar *dst = out.data();
+        return readChars(out.data(), count, wide);
+    }
+    bool readChars(QChar *dst, int count, bool wide)
+    {
         int got = 0;
         while (got < count) {
             if (remaining() == 0 || (wide && remaining() < 2)) {
@@ -207,6 +222,15 @@ public:
         return !toNonEmpty();
     }
 
+    // Bytes in all segments together.
+    std::uint64_t totalSize() const
+    {
+        std::uint64_t n = 0;
+        for (const Segment &s : segments_)
+            n += std::uint64_t(s.size);
+        return n;
+    }
+
 private:
     struct Segment {
         const unsigned char *data;
@@ -239,33 +263,87 @@ private:
     qsizetype pos_ = 0;
 };
 
-// A BIFF8 unicode string: character count (8 or 16 bits), option byte, then
-// (only where `allowExtras`) rich-text run count and phonetic block size,
-// characters, runs and phonetic block. Runs and phonetic data are skipped.
-bool readUnicodeString(Pieces &in, bool shortCount, bool allowExtras, QString &out)
-{
+// What comes before the characters of a BIFF8 unicode string: character
+// count (8 or 16 bits), option byte, then (only where `allowExtras`)
+// rich-text run count and phonetic block size.
+struct StringHeader {
     std::uint16_t count = 0;
-    if (shortCount) {
-        std::uint8_t c8;
-        if (!in.readU8(c8))
-            return false;
-        count = c8;
-    } else if (!in.readU16(count)) {
-        return false;
-    }
-    std::uint8_t options;
-    if (!in.readU8(options))
-        return false;
+    bool wide = false;
     std::uint16_t runs = 0;
     std::uint32_t phoneticBytes = 0;
-    if (allowExtras && (options & 0x08) && !in.readU16(runs))
-        return false;
-    if (allowExtras && (options & 0x04) && !in.readU32(phoneticBytes))
-        return false;
-    if (!in.readChars(out, count, options & 0x01))
-        return false;
-    return in.skip(4ull * runs) && in.skip(phoneticBytes);
+
+    bool read(Pieces &in, bool shortCount, bool allowExtras)
+    {
+        if (shortCount) {
+            std::uint8_t c8;
+            if (!in.readU8(c8))
+                return false;
+            count = c8;
+        } else if (!in.readU16(count)) {
+            return false;
+        }
+        std::uint8_t options;
+        if (!in.readU8(options))
+            return false;
+        wide = options & 0x01;
+        if (allowExtras && (options & 0x08) && !in.readU16(runs))
+            return false;
+        return !(allowExtras && (options & 0x04) && !in.readU32(phoneticBytes));
+    }
+    // Runs and phonetic data, after the characters, are skipped.
+    bool skipExtras(Pieces &in) const { return in.skip(4ull * runs) && in.skip(phoneticBytes); }
+};
+
+// A BIFF8 unicode string: header, characters, then runs and phonetic block.
+bool readUnicodeString(Pieces &in, bool shortCount, bool allowExtras, QString &out)
+{
+    StringHeader h;
+    return h.read(in, shortCount, allowExtras) && in.readChars(out, h.count, h.wide) && h.skipExtras(in);
 }
+
+// The shared string table. Its characters are kept in one buffer, and a
+// string becomes a QString only when a cell uses it, once (later cells share
+// it). A table of many short strings, which cells need not use, then costs a
+// few bytes per string instead of an allocation each.
+class SharedStrings {
+public:
+    // Bounds for `bytes` of table: every string takes at least 3 bytes, and
+    // every character at least one.
+    void reserveFor(std::uint64_t bytes)
+    {
+        starts_.reserve(std::size_t(bytes / 3 + 2));
+        chars_.reserve(std::size_t(bytes));
+    }
+    bool readString(Pieces &in)
+    {
+        StringHeader h;
+        if (!h.read(in, false, true))
+            return false;
+        const std::size_t at = chars_.size();
+        chars_.resize(at + h.count);
+        if (!in.readChars(chars_.data() + at, h.count, h.wide))
+            return false;
+        starts_.push_back(std::uint32_t(chars_.size()));
+        return h.skipExtras(in);
+    }
+    std::size_t size() const { return starts_.size() - 1; }
+    const QString &text(std::size_t index) const
+    {
+        if (made_.empty())
+            made_.resize(size());
+        QString &t = made_[index];
+        if (t.isNull()) {
+            const int n = int(starts_[index + 1] - starts_[index]);
+            t = n == 0 ? emptyText() : QString(chars_.data() + starts_[index], n);
+        }
+        return t;
+    }
+
+private:
+    std::vector<QChar> chars_;
+    std::vector<std::uint32_t> starts_{0}; // string i is chars_[starts_[i], starts_[i + 1])
+    mutable std::vector<QString> made_;   // null until a cell asks
+};
 
 struct SheetEntry {
     QString name;
@@ -275,7 +353,7 @@ struct SheetEntry {
 struct Globals {
     bool date1904 = false;
     std::vector<SheetEntry> sheets;
-    std::vector<QString> sst;
+    SharedStrings sst;
     std::vector<std::uint8_t> xfIsDate;
 };
 
@@ -313,13 +391,13 @@ void readSst(const Record &r, RecordStream &records, Globals &g)
     Pieces in;
     in.startAfter(r, 8);
     in.addContinues(records);
-    // The declared count is only a hint: every string takes at least 3 bytes.
-    g.sst.reserve(std::min<std::size_t>(declared, std::size_t(r.length) / 3 + 1));
-    QString s;
+    // The declared count is only a hint; what the record and its CONTINUE
+    // records can hold bounds the table. Reserving that once keeps it from
+    // growing by doubling (and copying) past its real size.
+    g.sst.reserveFor(in.totalSize());
     for (std::uint32_t i = 0; i < declared && !in.atEnd(); ++i) {
-        if (!readUnicodeString(in, false, true, s))
+        if (!g.sst.readString(in))
             failDamaged(u"共享字符串表不完整");
-        g.sst.push_back(s);
     }
 }
 
@@ -412,7 +490,9 @@ std::uint64_t countCells(RecordStream records)
             count += nested == 0;
             break;
         case kMulRk:
-            count += nested == 0 && r.length >= 6 ? (r.length - 6) / 6 : 0;
+            // Only columns A to IV are kept.
+            if (nested == 0 && r.length >= 6 && le16(r.data + 2) < kColumnLimit)
+                count += std::min<std::uint64_t>((r.length - 6) / 6, kColumnLimit - le16(r.data + 2));
             break;
         default:
             break;
@@ -524,7 +604,7 @@ private:
         const std::uint32_t index = le32(r.data + 6);
         if (index >= g_.sst.size())
             failDamaged(u"共享字符串索引越界");
-        add(r, CellValue::ofText(g_.sst[index]));
+        add(r, CellValue::ofText(g_.sst.text(index)));
     }
 
     // LABEL and RSTRING: the text is stored in the cell record itself.

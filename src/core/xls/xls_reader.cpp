@@ -14,17 +14,29 @@ namespace tabrix {
 
 namespace {
 
-// Workbooks are read whole into memory; anything near this size is not an
-// IDS workbook and would only exhaust memory.
-constexpr qint64 kMaxFileSize = qint64(1) << 30;
-
 QString readFailure(const QString &path, const QString &reason)
 {
     return QStringLiteral("无法读取Excel文件'%1'：%2").arg(path, reason);
 }
 
-// Reads up to `size` bytes; fewer when the file shrank meanwhile (what is
-// left then reads as a damaged workbook). -1 on a read error.
+[[noreturn]] void failReading(const QString &path, const QString &reason)
+{
+    throw Failure(readFailure(path, reason));
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("文件过大（超过%1 MB，不是IDS表格）").arg(kMaxXlsFileSize >> 20);
+}
+
+QString notRegular()
+{
+    return QStringLiteral("不是普通文件（是设备、管道、套接字或指向它们的链接），不能作为工作簿读取");
+}
+
+// Reads up to `size` bytes, never more whatever the file holds by now;
+// fewer when the file shrank meanwhile (what is left then reads as a
+// damaged workbook). -1 on a read error.
 qint64 readFully(QFile &file, char *into, qint64 size)
 {
     qint64 got = 0;
@@ -39,10 +51,28 @@ qint64 readFully(QFile &file, char *into, qint64 size)
     return got;
 }
 
+// Only a regular file is opened: a device, a pipe or a link to one that
+// carries an xls name (z.xls -> /dev/zero) would be read without end, or
+// would block on opening.
+void checkIsRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        failReading(path, QStringLiteral("文件不存在"));
+    if (info.isDir())
+        failReading(path, QStringLiteral("这是文件夹，不是文件"));
+    if (!info.isFile())
+        failReading(path, notRegular());
+    if (info.size() > kMaxXlsFileSize)
+        failReading(path, tooLarge());
+}
+
 } // namespace
 
 RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName)
 {
+    if (bytes.size() > kMaxXlsFileSize)
+        failReading(displayName, tooLarge());
     try {
         const xls::CompoundFile file(bytes);
         const auto workbook = file.findRootStream(QStringLiteral("Workbook"));
@@ -61,33 +91,28 @@ RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName)
 
 RawWorkbook readXlsFile(const QString &path)
 {
+    checkIsRegularFile(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QFileInfo info(path);
-        const QString reason = !info.exists() ? QStringLiteral("文件不存在")
-            : info.isDir()                    ? QStringLiteral("这是文件夹，不是文件")
-                                              : QStringLiteral("无法打开文件（没有读取权限或文件被占用）");
-        throw Failure(readFailure(path, reason));
-    }
-    if (file.size() > kMaxFileSize)
-        throw Failure(readFailure(path, QStringLiteral("文件过大")));
-    if (file.isSequential()) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw Failure(readFailure(path, QStringLiteral("读取文件时出错")));
-        return readXlsBytes(bytes, path);
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        failReading(path, QStringLiteral("无法打开文件（没有读取权限或文件被占用）"));
+    // The entry may have been replaced since it was looked at.
+    if (file.isSequential())
+        failReading(path, notRegular());
+    const qint64 size = file.size();
+    if (size > kMaxXlsFileSize)
+        failReading(path, tooLarge());
     // The bytes go to bulk memory (see bulk_memory.h) rather than a
-    // QByteArray of their own.
+    // QByteArray of their own. Only `size` bytes are read: a file that grew
+    // since is read as it was, and never past the limit.
     std::optional<xls::BulkBlock> block;
     try {
-        block.emplace(std::size_t(file.size()));
+        block.emplace(std::size_t(size));
     } catch (const std::bad_alloc &) {
-        throw Failure(readFailure(path, QStringLiteral("内存不足")));
+        failReading(path, QStringLiteral("内存不足"));
     }
     const qint64 got = readFully(file, block->data(), qint64(block->size()));
     if (got < 0)
-        throw Failure(readFailure(path, QStringLiteral("读取文件时出错")));
+        failReading(path, QStringLiteral("读取文件时出错"));
     return readXlsBytes(QByteArray::fromRawData(block->data(), int(got)), path);
 }
 

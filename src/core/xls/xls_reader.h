@@ -36,7 +36,13 @@ struct RawWorkbook {
     std::vector<RawSheet> sheets;
 };
 
-// Reads the file at `path`; throws Failure on any problem.
+// The largest workbook file that is read: IDS workbooks are a few tens of
+// megabytes at most. The reader's memory is bounded by a small multiple of
+// the file's size, so this also bounds what any file can make it take.
+inline constexpr qint64 kMaxXlsFileSize = qint64(256) << 20;
+
+// Reads the file at `path`, which must be a regular file (a link to one is
+// followed) of at most kMaxXlsFileSize bytes; throws Failure on any problem.
 RawWorkbook readXlsFile(const QString &path);
 // Reads workbook bytes already in memory; `displayName` names the file in
 // failure descriptions.
