@@ -150,7 +150,7 @@ void ReportPane::appendWrite(QTextCursor &cursor, const QString &text, const Pla
     if (isPlainText(text))
         cursor.insertText(text, QTextCharFormat());
     else
-        cursor.insertHtml(text);
+        cursor.insertHtml(colours_.forDisplay(text));
     cursor.insertText(QString(QChar::LineSeparator), QTextCharFormat());
 }
 
@@ -177,6 +177,15 @@ quint64 ReportPane::beginRun()
     clear();
     document()->setUndoRedoEnabled(false);
     return generation;
+}
+
+void ReportPane::setBackgroundPicture(const QString &picture)
+{
+    setStyleSheet(QStringLiteral("QTextBrowser { background: url(%1); color: white;}").arg(picture));
+    colours_ = DisplayColours(averageColour(QImage(picture)));
+    // Links take the colour of the palette, which is made for a white page.
+    document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(colours_.shown(QStringLiteral("blue")).name()));
 }
 
 Place ReportPane::placeOfBlock(int blockNumber) const
@@ -224,13 +233,6 @@ void QueuedSink::write(const QString &text, const Place &place)
 void WindowSink::write(const QString &text, const Place &place)
 {
     pane_.appendNow(text, place);
-    // Long work on the window's thread (exports, the viewer, an update)
-    // lets the window repaint now and then; the commands that could
-    // interfere are disabled meanwhile.
-    if (sinceEvents_.elapsed() >= ReportPane::kDrainIntervalMs) {
-        QCoreApplication::processEvents();
-        sinceEvents_.restart();
-    }
 }
 
 } // namespace tabrix::app

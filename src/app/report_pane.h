@@ -11,6 +11,7 @@
 // new run starts, the pane is emptied and the generation moves on: writes of
 // earlier runs that arrive later are dropped. Writes of generation 0 (the
 // console, the update worker) are always shown.
+#include "display_colours.h"
 #include "report.h"
 
 #include <QElapsedTimer>
@@ -67,6 +68,12 @@ public:
     // Empties the pane for a new check run; returns the run's generation.
     quint64 beginRun();
 
+    // Shows `picture` (a file or resource path) tiled behind the lines, with
+    // white text; every colour the lines name, links included, is shown in
+    // a shade that reads on the picture.
+    void setBackgroundPicture(const QString &picture);
+    const DisplayColours &colours() const { return colours_; }
+
     // The place of the line shown at a point of the viewport; empty if none.
     Place placeAt(const QPoint &viewportPos) const;
     // The place of the line shown in block `blockNumber`.
@@ -89,6 +96,7 @@ private:
     // its time budget); they go before anything queued later.
     std::deque<PendingWrite> backlog_;
     QTimer drainTimer_;
+    DisplayColours colours_{Qt::white};
 };
 
 // A sink for threads other than the window's: queues its writes with the
@@ -104,16 +112,15 @@ private:
     quint64 generation_;
 };
 
-// A sink for the window's own thread: every write shows at once, and the
-// window repaints now and then during long work.
+// A sink for the window's own thread, for its short replies: every write
+// shows at once. Long work writes through a QueuedSink from a worker.
 class WindowSink : public ReportSink {
 public:
-    explicit WindowSink(ReportPane &pane) : pane_(pane) { sinceEvents_.start(); }
+    explicit WindowSink(ReportPane &pane) : pane_(pane) {}
     void write(const QString &text, const Place &place) override;
 
 private:
     ReportPane &pane_;
-    QElapsedTimer sinceEvents_;
 };
 
 // True when a write shows nothing but its line break: it is white space
