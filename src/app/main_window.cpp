@@ -507,8 +507,7 @@ void MainWindow::runInBackground(std::function<void(ReportSink &, const std::ato
     beginExclusive();
     auto *task = new WindowTask(std::move(work), pane_->queue(), this);
     connect(task, &QThread::finished, this, [this, task] {
-        // What the work wrote shows before the commands come back.
-        pane_->flushPending();
+        // What the work wrote keeps showing in steps after it ended.
         task->deleteLater();
         endExclusive();
     });
@@ -550,7 +549,6 @@ void MainWindow::start_update_handy()
     manualUpdate_ = new update::ManualUpdate(std::make_shared<QueuedSink>(pane_->queue(), 0), updatePrompts_,
                                              settings, programVersion(), this);
     connect(manualUpdate_, &update::ManualUpdate::finished, this, [this] {
-        pane_->flushPending();
         manualUpdate_->deleteLater();
         manualUpdate_ = nullptr;
         endExclusive();

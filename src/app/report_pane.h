@@ -28,7 +28,16 @@ struct PendingWrite {
     quint64 generation;
     QString text;
     Place place;
+    // False for a piece of a long write that more pieces follow; such a
+    // piece ends in "<br>" (see showablePieces).
+    bool endsWrite = true;
 };
+
+// A long write (the code-value viewer's rows) cut into pieces that show the
+// same one after the other, so that the window can append it in steps:
+// cuts fall after a "<br>" that no element encloses, every `pieceChars`
+// characters or so. A write that cannot be cut so is one piece.
+QStringList showablePieces(const QString &text, int pieceChars = 16384);
 
 // Writes on their way to the pane; shared by the pane and every sink that
 // outlives a moment of it, so a late write never touches a pane that is gone.
@@ -63,6 +72,8 @@ public:
     void appendNow(const QString &text, const Place &place);
     // Appends every queued write now.
     void flushPending();
+    // True while writes wait to be appended.
+    bool hasPending() const { return !backlog_.empty() || !queue_->isEmpty(); }
     // Empties the pane and forgets queued writes.
     void clearPane();
     // Empties the pane for a new check run; returns the run's generation.
@@ -89,7 +100,7 @@ protected:
 private:
     void drain();
     void appendBatch(std::deque<PendingWrite> &writes, bool withinBudget);
-    void appendWrite(QTextCursor &cursor, const QString &text, const Place &place);
+    void appendWrite(QTextCursor &cursor, const PendingWrite &write);
 
     std::shared_ptr<WriteQueue> queue_ = std::make_shared<WriteQueue>();
     // Writes taken from the queue but not yet appended (a drain ran out of
