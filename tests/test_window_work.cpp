@@ -56,15 +56,18 @@ public:
     void inform(const QString &, std::function<void()> closed) override { closed(); }
 };
 
-// A window whose updater talks to `server` (trusting the test CA).
+// A window whose updater talks to `server` (trusting the test CA); with
+// `startupCheck` off, the server sees the manual update's requests only.
 struct UpdatingWindow {
-    explicit UpdatingWindow(const test::WorkingFolder &folder, const test::TlsServer &server)
+    UpdatingWindow(const test::WorkingFolder &folder, const test::TlsServer &server, bool startupCheck = false)
     {
-        // No start-up check: the server sees the manual update's requests only.
         folder.write("conf/settings.json",
-                     "{\"luhao\": true, \"formula\": true, \"formula_correct\": true, \"func_iden\": true, "
-                     "\"para_repeat\": true, \"show_toolbar\": true, \"auto_upgrade\": false, "
-                     "\"event_serial\": true, \"caption\": true, \"last_open_file_location\": \".\"}");
+                     QStringLiteral("{\"luhao\": true, \"formula\": true, \"formula_correct\": true, "
+                                    "\"func_iden\": true, \"para_repeat\": true, \"show_toolbar\": true, "
+                                    "\"auto_upgrade\": %1, \"event_serial\": true, \"caption\": true, "
+                                    "\"last_open_file_location\": \".\"}")
+                         .arg(startupCheck ? "true" : "false")
+                         .toUtf8());
         folder.write("conf/update.json",
                      QStringLiteral("{\"server\": \"%1\", \"ca_certificates\": \"%2\"}")
                          .arg(server.address(), test::certificates().caFile())
@@ -150,22 +153,25 @@ TEST(LongWork, TheManualUpdateDownloadsOnAWorkerAndWaitsWithoutBlocking)
 
 TEST(LongWork, ClosingDuringAnUpdateExchangeThatNeverEndsReturnsAtOnce)
 {
-    const test::WorkingFolder folder;
-    test::TlsServer server(test::certificates().trusted);
-    test::Answer silent;
-    silent.silent = true;
-    server.answer(kMetaPath, silent);
-    UpdatingWindow w(folder, server);
-    w.window->show();
+    for (const bool manual : {true, false}) {
+        const test::WorkingFolder folder;
+        test::TlsServer server(test::certificates().trusted);
+        test::Answer silent;
+        silent.silent = true;
+        server.answer(kMetaPath, silent);
+        UpdatingWindow w(folder, server, /*startupCheck=*/!manual);
+        w.window->show();
 
-    w.window->action("action_upgrade")->trigger();
-    ASSERT_TRUE(test::waitUntil([&] { return server.requestsFor(kMetaPath) == 1; }, 10000));
-    EXPECT_TRUE(w.window->busy());
+        if (manual)
+            w.window->action("action_upgrade")->trigger();
+        ASSERT_TRUE(test::waitUntil([&] { return server.requestsFor(kMetaPath) == 1; }, 10000)) << manual;
+        EXPECT_EQ(w.window->busy(), manual);
 
-    QElapsedTimer closing;
-    closing.start();
-    w.window.reset();
-    EXPECT_LT(closing.elapsed(), 1000);
+        QElapsedTimer closing;
+        closing.start();
+        w.window.reset();
+        EXPECT_LT(closing.elapsed(), 1000) << (manual ? "manual update" : "start-up check");
+    }
 }
 
 TEST(LongWork, ClosingDuringTheViewerReturnsAtOnce)
