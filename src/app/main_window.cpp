@@ -310,43 +310,43 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::get_dir()
 {
-    ids_dir_ = dialogs_->existingDirectory(this, QStringLiteral("打开一个IDS导出的EXCEL文件夹"), dialogStart());
-    if (!ids_dir_.isEmpty())
-        sink_.plainLine(QStringLiteral("选择文件夹成功，当前检查路径：\n\n%1").arg(html_lt_gt(ids_dir_)));
-    else
-        sink_.plainLine(QStringLiteral("您尚未选择待检查文件夹"));
+    const QString chosen =
+        dialogs_->existingDirectory(this, QStringLiteral("打开一个IDS导出的EXCEL文件夹"), dialogStart());
+    if (!chosen.isEmpty())
+        return takePath(chosen, true);
+    // A cancelled dialog forgets the path chosen before.
+    ids_dir_.clear();
+    sink_.plainLine(QStringLiteral("您尚未选择待检查文件夹"));
     showPathInStatusBar();
-    if (!ids_dir_.isEmpty()) {
-        last_open_file_location_ = QFileInfo(ids_dir_).absolutePath();
-        update_settings();
-    }
-}
-
-void MainWindow::choose_path(const QString &path)
-{
-    ids_dir_ = path;
-    const bool folder = QFileInfo(path).isDir();
-    sink_.plainLine((folder ? QStringLiteral("选择文件夹成功，当前检查路径：\n\n%1")
-                            : QStringLiteral("选择文件成功，当前检查文件：\n\n%1"))
-                        .arg(html_lt_gt(ids_dir_)));
-    showPathInStatusBar();
-    last_open_file_location_ = folder ? QFileInfo(ids_dir_).absolutePath() : ids_dir_;
-    update_settings();
 }
 
 void MainWindow::get_file_path()
 {
-    ids_dir_ = dialogs_->openFileName(this, QStringLiteral("打开一个IDS导出的EXCEL文件"), dialogStart(),
-                                      QStringLiteral("EXCEL文件(*.xls)"));
-    if (!ids_dir_.isEmpty())
-        sink_.plainLine(QStringLiteral("选择文件成功，当前检查文件：\n\n%1").arg(html_lt_gt(ids_dir_)));
-    else
-        sink_.plainLine(QStringLiteral("您尚未选择待检查文件"));
+    const QString chosen = dialogs_->openFileName(this, QStringLiteral("打开一个IDS导出的EXCEL文件"), dialogStart(),
+                                                  QStringLiteral("EXCEL文件(*.xls)"));
+    if (!chosen.isEmpty())
+        return takePath(chosen, false);
+    ids_dir_.clear();
+    sink_.plainLine(QStringLiteral("您尚未选择待检查文件"));
     showPathInStatusBar();
-    if (!ids_dir_.isEmpty()) {
-        last_open_file_location_ = ids_dir_;
-        update_settings();
-    }
+}
+
+void MainWindow::choose_path(const QString &path)
+{
+    takePath(path, QFileInfo(path).isDir());
+}
+
+void MainWindow::takePath(const QString &path, bool folder)
+{
+    ids_dir_ = path;
+    sink_.plainLine((folder ? QStringLiteral("选择文件夹成功，当前检查路径：\n\n%1")
+                            : QStringLiteral("选择文件成功，当前检查文件：\n\n%1"))
+                        .arg(html_lt_gt(ids_dir_)));
+    showPathInStatusBar();
+    // File dialogs start in the folder that holds a chosen folder, and at a
+    // chosen workbook itself.
+    last_open_file_location_ = folder ? QFileInfo(ids_dir_).absolutePath() : ids_dir_;
+    update_settings();
 }
 
 void MainWindow::start_check_thread()

@@ -115,6 +115,9 @@ private:
     void editSwitchToggled();
     Scope buildScope() const;
     void showPathInStatusBar();
+    // Takes a chosen folder or workbook as the path to check: the report
+    // line, the status bar, where dialogs start, the settings.
+    void takePath(const QString &path, bool folder);
     // A folder to start dialogs in: the last location, or "." when gone.
     QString dialogStart() const;
     // Runs long work on a worker that writes to the pane, with the commands
