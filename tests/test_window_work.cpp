@@ -82,6 +82,38 @@ struct UpdatingWindow {
     std::unique_ptr<MainWindow> window;
 };
 
+// A TLS server answering from a thread of its own, so that its work does not
+// count as the window's.
+class ServerThread {
+public:
+    ServerThread()
+    {
+        thread_.start();
+        home_.moveToThread(&thread_);
+        onThread([this] { server_ = std::make_unique<test::TlsServer>(test::certificates().trusted); });
+    }
+    ~ServerThread()
+    {
+        onThread([this] { server_.reset(); });
+        thread_.quit();
+        thread_.wait();
+    }
+    void answer(const QString &path, const test::Answer &answer)
+    {
+        onThread([&] { server_->answer(path, answer); });
+    }
+    const test::TlsServer &server() const { return *server_; }
+
+private:
+    void onThread(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&home_, work, Qt::BlockingQueuedConnection);
+    }
+    QThread thread_;
+    QObject home_;
+    std::unique_ptr<test::TlsServer> server_;
+};
+
 QStringList paneLines(MainWindow &w)
 {
     w.pane()->flushPending();
@@ -130,12 +162,12 @@ TEST(LongWork, RunsOnWorkersWhileTheWindowKeepsHandlingEvents)
 TEST(LongWork, TheManualUpdateDownloadsOnAWorkerAndWaitsWithoutBlocking)
 {
     const test::WorkingFolder folder;
-    test::TlsServer server(test::certificates().trusted);
+    ServerThread server;
     const QByteArray installer(3 * 1024 * 1024, '\x17');
     server.answer(kMetaPath,
                   {200, "7.99\n" + QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex() + "\n"});
     server.answer(kSetupPath, {200, installer});
-    UpdatingWindow w(folder, server);
+    UpdatingWindow w(folder, server.server());
     w.window->show();
 
     w.window->action("action_upgrade")->trigger();
@@ -144,6 +176,7 @@ TEST(LongWork, TheManualUpdateDownloadsOnAWorkerAndWaitsWithoutBlocking)
     // The download, then the pause before the hand-over, with the window live.
     const qint64 pause = longestPauseWhile([&] { return w.window->busy(); });
     EXPECT_LT(pause, 500);
+    std::printf("[ figures  ] manual update: longest pause of the event loop %lld ms\n", (long long)pause);
     const QStringList lines = paneLines(*w.window);
     EXPECT_TRUE(lines.contains(QStringLiteral("校验正确")));
     EXPECT_TRUE(lines.contains(QStringLiteral("即将关闭软件，安装新版本！")));
