@@ -44,16 +44,11 @@ QString expectedPane(const QString &path, const Scope &scope = {})
     return out;
 }
 
-// Working folder with the program's pictures, as in the repository.
-struct FolderWithAssets : test::WorkingFolder {
-    FolderWithAssets() { QFile::link(test::sourcePath("resources"), path() + "/resources"); }
-};
-
 } // namespace
 
 TEST(MainWindow, MenusActionsAndToolBarAsTabled)
 {
-    const FolderWithAssets folder;
+    const test::WorkingFolder folder; // the pictures are built in
     test::TestWindow w;
     struct Entry {
         const char *action, *text, *shortcut;
@@ -407,7 +402,7 @@ TEST(MainWindow, CodeValueViewerFromItsMenu)
 
 TEST(MainWindow, HelpBoxesShowTheirTexts)
 {
-    const FolderWithAssets folder;
+    const test::WorkingFolder folder; // the pictures are built in
     test::TestWindow w;
     struct Case {
         const char *action, *title;

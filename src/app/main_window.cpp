@@ -511,7 +511,6 @@ void MainWindow::runInBackground(std::function<void(ReportSink &, const std::ato
         task->deleteLater();
         endExclusive();
     });
-    task_ = task;
     task->start();
 }
 

@@ -150,7 +150,6 @@ private:
     Scope scope_;
     QPointer<RunCheckThread> check_thread_;
     QPointer<RunUpdateThread> update_thread_;
-    QPointer<WindowTask> task_;
     update::ManualUpdate *manualUpdate_ = nullptr;
     QString motto_;
     int busyDepth_ = 0;
