@@ -1,16 +1,19 @@
-// Check benchmark: times, on one IDS folder, reading each workbook, the JSON
-// dump, the conversion formula check of forms 25 and 31, the form-30 layout
-// check and the joint checks of forms 29/30 and 30/31. Findings go to a sink
+// Check benchmark: times, on one IDS folder, reading the folder and each
+// workbook, the JSON dump, the conversion formula check of forms 25 and 31,
+// the form-30 layout check, the joint checks of forms 29/30 and 30/31 (on
+// workbooks already read) and whole check runs on one and on all cores. Findings go to a sink
 // that only counts them. Not a test; figures only.
 //
 // usage: bench_checks FOLDER [N]
 //   N  runs of each measurement; the best run is printed (default 3), as
 //      time on the clock and as processor time
-#include "checks/check_25_31_formula.h"
-#include "checks/check_30.h"
-#include "checks/sim_check_29_30.h"
-#include "checks/sim_check_30_31.h"
+#include "checks/parameters/check_25_31_formula.h"
+#include "checks/packets/check_30.h"
+#include "checks/joint/sim_check_29_30.h"
+#include "checks/joint/sim_check_30_31.h"
+#include "check_run.h"
 #include "errors.h"
+#include "ordered_work.h"
 #include "inspect.h"
 #include "report.h"
 #include "workbook.h"
@@ -85,47 +88,55 @@ int main(int argc, char **argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    tabrix::FoundForms found;
+    tabrix::FolderWorkbooks read;
     try {
-        found = tabrix::scan_folder(folder);
+        read = tabrix::read_folder(folder);
     } catch (const tabrix::Failure &f) {
         std::fprintf(stderr, "%s\n", f.description().toUtf8().constData());
         return 1;
     }
+    const tabrix::Scope scope;
+    const auto has = [&](const char *form) { return read.workbooks.count(QString::fromLatin1(form)) > 0; };
+    const auto book = [&](const char *form) -> const tabrix::Workbook & { return *read.workbooks.at(form); };
 
-    for (const auto &[form, path] : found) {
+    measure("read the folder (all cores)", runs, [&](tabrix::ReportSink &) { (void)tabrix::read_folder(folder); });
+    for (const auto &[form, path] : read.found) {
         const QString p = path;
         measure(qPrintable(QStringLiteral("read %1").arg(form)), runs,
                 [&](tabrix::ReportSink &) { (void)tabrix::loadWorkbook(p); });
-        measure(qPrintable(QStringLiteral("dump %1 (read + JSON)").arg(form)), runs, [&](tabrix::ReportSink &) {
-            std::size_t bytes = 0;
-            tabrix::writeWorkbookJson(tabrix::loadWorkbook(p), [&](const std::string &s) { bytes += s.size(); });
-        });
+        const tabrix::Workbook &wb = *read.workbooks.at(form);
+        measure(qPrintable(QStringLiteral("dump %1 (JSON of the read workbook)").arg(form)), runs,
+                [&](tabrix::ReportSink &) {
+                    std::size_t bytes = 0;
+                    tabrix::writeWorkbookJson(wb, [&](const std::string &s) { bytes += s.size(); });
+                });
     }
     for (const char *form : {"25", "31"})
-        if (found.count(form)) {
-            const QString p = found.at(form);
-            measure(qPrintable(QStringLiteral("check_25_31_formula %1").arg(form)), runs,
-                    [&](tabrix::ReportSink &sink) { tabrix::check_25_31_formula::check(sink, p); });
-        }
-    if (found.count("30")) {
-        const QString p = found.at("30");
-        measure("check_30 (read + every sheet)", runs, [&](tabrix::ReportSink &sink) {
-            const tabrix::Workbook wb = tabrix::loadWorkbook(p);
-            const QStringList names = wb.sheetNames();
-            for (int i = 0; i < int(wb.sheets.size()); ++i)
-                tabrix::check_30::check(sink, wb, i, names);
+        if (has(form))
+            measure(qPrintable(QStringLiteral("check_25_31_formula %1").arg(form)), runs, [&](tabrix::ReportSink &sink) {
+                tabrix::check_25_31_formula::check(tabrix::CheckContext(sink, scope, book(form)));
+            });
+    if (has("30"))
+        measure("check_30 (every sheet)", runs, [&](tabrix::ReportSink &sink) {
+            const tabrix::CheckContext context(sink, scope, book("30"));
+            for (int i = 0; i < int(book("30").sheets.size()); ++i)
+                tabrix::check_30::check(context, i);
         });
-    }
-    if (found.count("29") && found.count("30")) {
-        const QString p29 = found.at("29"), p30 = found.at("30");
-        measure("sim_check_29_30", runs,
-                [&](tabrix::ReportSink &sink) { tabrix::sim_check_29_30::check(sink, p29, p30); });
-    }
-    if (found.count("30") && found.count("31")) {
-        const QString p30 = found.at("30"), p31 = found.at("31");
-        measure("sim_check_30_31", runs,
-                [&](tabrix::ReportSink &sink) { tabrix::sim_check_30_31::check(sink, p30, p31); });
+    if (has("29") && has("30"))
+        measure("sim_check_29_30", runs, [&](tabrix::ReportSink &sink) {
+            tabrix::sim_check_29_30::check(tabrix::CheckContext(sink, scope, read.workbooks));
+        });
+    if (has("30") && has("31"))
+        measure("sim_check_30_31", runs, [&](tabrix::ReportSink &sink) {
+            tabrix::sim_check_30_31::check(tabrix::CheckContext(sink, scope, read.workbooks));
+        });
+    for (const int threads : {1, tabrix::run_threads()}) {
+        measure(qPrintable(QStringLiteral("whole check run, %1 thread(s)").arg(threads)), runs,
+                [&](tabrix::ReportSink &sink) {
+                    tabrix::set_run_threads(threads);
+                    tabrix::check_run(sink, folder, scope);
+                    tabrix::set_run_threads(0);
+                });
     }
     return 0;
 }

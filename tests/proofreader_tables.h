@@ -2,7 +2,7 @@
 // Table helpers for the tests of the range and value proofreaders. Each test
 // describes a record by its own `Texts` type (the twelve texts and params());
 // a record goes through one proofreader, which gives at most one line.
-#include "checks/range_proof.h"
+#include "checks/parameters/range_proof.h"
 #include "errors.h"
 #include "test_support.h"
 

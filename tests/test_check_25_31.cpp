@@ -1,7 +1,8 @@
 // The parameter sheet check of forms 25 and 31 on sheets built in memory:
 // each group of tests covers one rule, as tables of records and the lines
 // they give, in order.
-#include "checks/check_25_31.h"
+#include "checks/parameters/check_25_31.h"
+#include "support/check_calls.h"
 
 #include "errors.h"
 #include "test_check_25_31_sheets.h"
@@ -24,7 +25,7 @@ QStringList checkLines(RecordingSink &sink, const QString &form, const std::vect
                        const Scope &scope = {}, int index = 0)
 {
     const Workbook wb = test::paramWorkbook(form, sheets);
-    check_25_31::check(sink, wb, index, wb.sheetNames(), scope, form);
+    check_25_31::check(CheckContext(sink, scope, wb, form), index);
     return sink.lines();
 }
 
@@ -132,7 +133,7 @@ TEST(ParameterSheet, NothingBelowTheBeginRowOrNoRoomForTheHeaderEndsTheRun)
         Workbook wb;
         wb.sheets.push_back(SheetGrid::fromRows(QStringLiteral("接口数据单") + form, rows, kFormWidth));
         RecordingSink sink;
-        EXPECT_THROW(check_25_31::check(sink, wb, 0, wb.sheetNames(), Scope{}, form), Failure) << form.toStdString();
+        EXPECT_THROW(check_25_31::check(CheckContext(sink, Scope{}, wb, form), 0), Failure) << form.toStdString();
         EXPECT_TRUE(sink.lines().isEmpty());
     }
 }

@@ -1,6 +1,7 @@
 // The bit continuity check of forms 25 and 31 on workbooks built in memory:
 // bit groups, their layout, the early ends and the whole-form repeated codes.
-#include "checks/check_25_31_bit.h"
+#include "checks/parameters/check_25_31_bit.h"
+#include "support/check_calls.h"
 
 #include "errors.h"
 #include "test_check_25_31_sheets.h"
@@ -21,7 +22,7 @@ const QString F31 = QStringLiteral("31");
 QStringList checkLines(RecordingSink &sink, const QString &form, const std::vector<SheetSpec> &sheets,
                        const Scope &scope = {})
 {
-    check_25_31_bit::check(sink, test::paramWorkbook(form, sheets), scope);
+    check_25_31_bit::check(CheckContext(sink, scope, test::paramWorkbook(form, sheets)));
     return sink.lines();
 }
 

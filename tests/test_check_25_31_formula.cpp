@@ -1,4 +1,5 @@
-#include "checks/check_25_31_formula.h"
+#include "checks/parameters/check_25_31_formula.h"
+#include "support/check_calls.h"
 
 #include "errors.h"
 #include "test_support.h"
@@ -28,7 +29,7 @@ QStringList withDescriptionsElided(const QStringList &lines)
 QStringList checkLines(const QString &fixture)
 {
     RecordingSink sink;
-    tabrix::check_25_31_formula::check(sink, fixturePath(fixture));
+    tabrix::check_25_31_formula::check(tabrix::CheckContext(sink, tabrix::Scope{}, tabrix::loadWorkbook(fixturePath(fixture))));
     return withDescriptionsElided(sink.lines());
 }
 
@@ -93,7 +94,7 @@ TEST(CheckFormula, UnusableTablesEndTheRun)
 {
     for (const char *fixture : {"formula_missing_column.xls", "formula_nothing_below_begin_row.xls"}) {
         RecordingSink sink;
-        EXPECT_THROW(tabrix::check_25_31_formula::check(sink, fixturePath(fixture)), tabrix::Failure)
+        EXPECT_THROW(tabrix::check_25_31_formula::check(tabrix::CheckContext(sink, tabrix::Scope{}, tabrix::loadWorkbook(fixturePath(fixture)))), tabrix::Failure)
             << fixture;
     }
 }
@@ -101,7 +102,7 @@ TEST(CheckFormula, UnusableTablesEndTheRun)
 TEST(CheckFormula, QuotedFormulasAndDescriptionsKeepTheirAngleBracketsEscaped)
 {
     RecordingSink sink;
-    tabrix::check_25_31_formula::check(sink, fixturePath("formula_form25.xls"));
+    tabrix::check_25_31_formula::check(tabrix::CheckContext(sink, tabrix::Scope{}, tabrix::loadWorkbook(fixturePath("formula_form25.xls"))));
     for (QString line : sink.lines()) {
         line.remove(QStringLiteral("<font color=tomato>")).remove(QStringLiteral("</font>"));
         EXPECT_FALSE(line.contains(QLatin1Char('<')) || line.contains(QLatin1Char('>'))) << line.toStdString();

@@ -6,8 +6,9 @@
 // lines when repeated, and place every line in its sheet. A few workbooks
 // are also written to files and checked by the workbook dispatcher with all
 // of the form's checks.
-#include "checks/check_25_31.h"
-#include "checks/check_25_31_bit.h"
+#include "checks/parameters/check_25_31.h"
+#include "support/check_calls.h"
+#include "checks/parameters/check_25_31_bit.h"
 #include "errors.h"
 #include "run.h"
 #include "test_check_25_31_sheets.h"
@@ -123,9 +124,9 @@ Outcome runChecks(const Workbook &wb, const QString &form, const Scope &scope)
         const QStringList names = wb.sheetNames();
         for (int i = 0; i < int(wb.sheets.size()); ++i) {
             const PlaceScope atSheet(sink, i, names[i]);
-            check_25_31::check(sink, wb, i, names, scope, form);
+            check_25_31::check(CheckContext(sink, scope, wb, form), i);
         }
-        check_25_31_bit::check(sink, wb, scope);
+        check_25_31_bit::check(CheckContext(sink, scope, wb));
     } catch (const Failure &f) {
         EXPECT_FALSE(f.description().isEmpty());
         out.failed = true;

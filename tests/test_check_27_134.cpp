@@ -1,4 +1,5 @@
-#include "checks/check_27_134.h"
+#include "checks/commands/check_27_134.h"
+#include "support/check_calls.h"
 
 #include "errors.h"
 #include "run.h"
@@ -19,7 +20,7 @@ QStringList checkSheet(const CommandSheet &sheet, int sheetIndex = 0)
     sheets.back() = sheet;
     const Workbook wb = test::commandWorkbook(sheets);
     RecordingSink sink;
-    check_27_134::check(sink, wb, sheetIndex, wb.sheetNames(), Scope{}, QStringLiteral("27.1"));
+    check_27_134::check(CheckContext(sink, Scope{}, wb, QStringLiteral("27.1")), sheetIndex);
     return sink.lines();
 }
 
@@ -192,7 +193,7 @@ TEST(CommandHeader, FindingsPointAtTheirHeaderCells)
     const Workbook wb = test::commandWorkbook({header("0432-A1-C1-02", "0C 23H", "C1H", "A1")});
     RecordingSink sink;
     const PlaceScope atSheet(sink, 0, wb.sheets[0].name());
-    check_27_134::check(sink, wb, 0, wb.sheetNames(), Scope{}, QStringLiteral("27.3"));
+    check_27_134::check(CheckContext(sink, Scope{}, wb, QStringLiteral("27.3")), 0);
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 3u);
     EXPECT_EQ(placed[0].place.cellName(), "G8");  // identity domain space
@@ -230,7 +231,7 @@ TEST(CommandSheetChecks, SampleFolderGivesOnlyTheDeliberateMistake)
         const SheetCheck &check = Routing::standard().forms.at(c.form).perSheet;
         RecordingSink sink;
         for (int i = 0; i < int(wb.sheets.size()); ++i)
-            check(sink, wb, i, wb.sheetNames(), Scope{}, c.form);
+            check(CheckContext(sink, Scope{}, wb, c.form), i);
         EXPECT_EQ(sink.lines(), c.expected) << c.form;
     }
 }

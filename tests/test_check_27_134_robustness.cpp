@@ -155,7 +155,7 @@ TEST(CommandSheetRobustness, HostileSheetsCompleteOrEndWithOneFailure)
             RecordingSink sink;
             try {
                 for (int i = 0; i < sheets; ++i)
-                    check(sink, wb, i, wb.sheetNames(), Scope{}, form);
+                    check(CheckContext(sink, Scope{}, wb, form), i);
             } catch (const Failure &f) {
                 EXPECT_FALSE(f.description().isEmpty());
                 ++failures;

@@ -1,4 +1,5 @@
-#include "checks/check_27_2.h"
+#include "checks/commands/check_27_2.h"
+#include "support/check_calls.h"
 
 #include "errors.h"
 #include "test_check_27_2_sheets.h"
@@ -17,7 +18,7 @@ QStringList checkSheet(const CommandSheet &sheet)
 {
     const Workbook wb = test::commandWorkbook({sheet});
     RecordingSink sink;
-    check_27_2::check(sink, wb, 0, wb.sheetNames(), Scope{}, QStringLiteral("27.2"));
+    check_27_2::check(CheckContext(sink, Scope{}, wb, QStringLiteral("27.2")), 0);
     return sink.lines();
 }
 
@@ -197,7 +198,7 @@ TEST(EventTable, FindingsPointAtTheirCells)
     })});
     RecordingSink sink;
     const PlaceScope atSheet(sink, 0, wb.sheets[0].name());
-    check_27_2::check(sink, wb, 0, wb.sheetNames(), Scope{}, QStringLiteral("27.2"));
+    check_27_2::check(CheckContext(sink, Scope{}, wb, QStringLiteral("27.2")), 0);
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 4u);
     EXPECT_EQ(placed[0].place.cellName(), "B12"); // space in the event name

@@ -1,8 +1,9 @@
-#include "checks/check_27_2_caption.h"
+#include "checks/commands/check_27_2_caption.h"
 
 #include "errors.h"
 #include "run.h"
 #include "test_support.h"
+#include "support/check_calls.h"
 #include "test_ts_27_workbooks.h"
 
 #include <QProcess>
@@ -30,7 +31,7 @@ Sheet captions(const std::vector<std::array<QString, 3>> &records)
 QStringList run(const std::vector<Sheet> &sheets, int maxLength = 1000, const QString &form = "27.2")
 {
     RecordingSink sink;
-    check_27_2_caption::checkWorkbook(sink, test27::workbook(form, sheets), maxLength);
+    check_27_2_caption::check(CheckContext(sink, test::withMaxCaptionLength(maxLength), test27::workbook(form, sheets)));
     return sink.lines();
 }
 
@@ -112,7 +113,7 @@ TEST(CaptionWorkbook, GuardsAndSheetsWithoutRecords)
     EXPECT_EQ(run({bad}, 1000, "25"), QStringList{"请确认是否是27.2单，这里检查到是25单"});
 
     RecordingSink sink;
-    check_27_2_caption::check(sink, "/nowhere/27.2.xlsx", 1000);
+    check_27_2_caption::check(CheckContext(sink, Scope{}, test::namedOnly("/nowhere/27.2.xlsx")));
     EXPECT_EQ(sink.lines(), QStringList{"请确认'/nowhere/27.2.xlsx'是否为excel文件"});
 }
 
@@ -128,7 +129,7 @@ TEST(CaptionWorkbook, DamagedSheetsEndTheRunWithAFailure)
 TEST(CaptionWorkbook, LinesPointAtTheDescriptionCell)
 {
     RecordingSink sink;
-    check_27_2_caption::checkWorkbook(sink, test27::workbook("27.2", {captions({{"开机", "功能标识", ""}})}), 1000);
+    check_27_2_caption::check(CheckContext(sink, Scope{}, test27::workbook("27.2", {captions({{"开机", "功能标识", ""}})})));
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].place.cellName(), QStringLiteral("E12"));

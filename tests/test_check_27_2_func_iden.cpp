@@ -1,7 +1,8 @@
-#include "checks/check_27_2_func_iden.h"
+#include "checks/commands/check_27_2_func_iden.h"
 
 #include "errors.h"
 #include "test_support.h"
+#include "support/check_calls.h"
 #include "test_ts_27_workbooks.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ Sheet identifiers(const QStringList &texts)
 QStringList run(const std::vector<Sheet> &sheets, const QString &form = "27.2")
 {
     RecordingSink sink;
-    check_27_2_func_iden::checkWorkbook(sink, test27::workbook(form, sheets));
+    check_27_2_func_iden::check(CheckContext(sink, Scope{}, test27::workbook(form, sheets)));
     return sink.lines();
 }
 
@@ -150,7 +151,7 @@ TEST(FunctionIdentifierWorkbook, GuardsEndTheWholeCheckAfterOneLine)
     EXPECT_EQ(run({bad}, ""), QStringList{"请确认是否是27.2单，这里检查到是None单"});
 
     RecordingSink sink;
-    check_27_2_func_iden::check(sink, "/nowhere/27.2.XLS");
+    check_27_2_func_iden::check(CheckContext(sink, Scope{}, test::namedOnly("/nowhere/27.2.XLS")));
     EXPECT_EQ(sink.lines(), QStringList{"请确认'/nowhere/27.2.XLS'是否为excel文件"});
 }
 
@@ -169,7 +170,7 @@ TEST(FunctionIdentifierWorkbook, LinesPointAtTheValueCell)
 {
     RecordingSink sink;
     const PlaceScope atWorkbook(sink, QStringLiteral("/ids/27.2.xls"));
-    check_27_2_func_iden::checkWorkbook(sink, test27::workbook("27.2", {identifiers(QStringList{}), identifiers({"01H", "123H"})}));
+    check_27_2_func_iden::check(CheckContext(sink, Scope{}, test27::workbook("27.2", {identifiers(QStringList{}), identifiers({"01H", "123H"})})));
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[0].place.sheetIndex, 0); // "没有功能标识": the sheet, no cell

@@ -1,4 +1,4 @@
-#include "checks/event_proofreaders_272.h"
+#include "checks/commands/event_proofreaders_272.h"
 
 #include "errors.h"
 #include "test_support.h"

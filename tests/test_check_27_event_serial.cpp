@@ -1,7 +1,8 @@
-#include "checks/check_27_event_serial.h"
+#include "checks/commands/check_27_event_serial.h"
 
 #include "errors.h"
 #include "test_support.h"
+#include "support/check_calls.h"
 #include "test_ts_27_workbooks.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ Sheet serials(const QStringList &texts)
 QStringList run(const std::vector<Sheet> &sheets, const QString &form = "27.1")
 {
     RecordingSink sink;
-    check_27_event_serial::checkWorkbook(sink, test27::workbook(form, sheets));
+    check_27_event_serial::check(CheckContext(sink, Scope{}, test27::workbook(form, sheets)));
     return sink.lines();
 }
 
@@ -103,7 +104,7 @@ TEST(EventSerialWorkbook, GuardsEndTheWholeCheckAfterOneLine)
     EXPECT_EQ(run({bad}, ""), QStringList{"请确认是否是27单，这里检查到是None单"});
 
     RecordingSink sink;
-    check_27_event_serial::check(sink, "/nowhere/27.1.xls.bak");
+    check_27_event_serial::check(CheckContext(sink, Scope{}, test::namedOnly("/nowhere/27.1.xls.bak")));
     EXPECT_EQ(sink.lines(), QStringList{"请确认'/nowhere/27.1.xls.bak'是否为excel文件"});
 }
 
@@ -119,7 +120,7 @@ TEST(EventSerialWorkbook, DamagedSheetsEndTheRunWithAFailure)
 TEST(EventSerialWorkbook, RepeatLinesPointAtTheFirstOccurrence)
 {
     RecordingSink sink;
-    check_27_event_serial::checkWorkbook(sink, test27::workbook("27.3", {serials({"1", "2", "2"})}));
+    check_27_event_serial::check(CheckContext(sink, Scope{}, test27::workbook("27.3", {serials({"1", "2", "2"})})));
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].place.cellName(), QStringLiteral("A13"));

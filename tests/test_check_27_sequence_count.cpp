@@ -1,7 +1,8 @@
-#include "checks/check_27_sequence_count.h"
+#include "checks/commands/check_27_sequence_count.h"
 
 #include "errors.h"
 #include "test_support.h"
+#include "support/check_calls.h"
 #include "test_ts_27_workbooks.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ Sheet header(const QString &dataType, const QString &count, const QString &aux)
 QStringList run(const std::vector<Sheet> &sheets, const QString &form = "27.1")
 {
     RecordingSink sink;
-    check_27_sequence_count::checkWorkbook(sink, test27::workbook(form, sheets));
+    check_27_sequence_count::check(CheckContext(sink, Scope{}, test27::workbook(form, sheets)));
     return sink.lines();
 }
 
@@ -170,7 +171,7 @@ TEST(SequenceCountWorkbook, SheetsGuardsAndPlaces)
     EXPECT_THROW(run({shortGrid}), Failure);
 
     RecordingSink sink;
-    check_27_sequence_count::checkWorkbook(sink, test27::workbook("27.3", {header("01H", "FFH", "0H")}));
+    check_27_sequence_count::check(CheckContext(sink, Scope{}, test27::workbook("27.3", {header("01H", "FFH", "0H")})));
     ASSERT_EQ(sink.placedLines().size(), 1u);
     EXPECT_EQ(sink.placedLines()[0].place.cellName(), QStringLiteral("AE8"));
 }

@@ -1,7 +1,8 @@
 // Segment layout of one form-30 sheet: first start byte, packet end,
 // continuity between neighbours, segment lengths; refusals and the inputs
 // that end the run.
-#include "checks/check_30.h"
+#include "checks/packets/check_30.h"
+#include "support/check_calls.h"
 
 #include "errors.h"
 #include "packet_forms.h"
@@ -31,7 +32,7 @@ QStringList linesOf(const std::vector<Sheet> &sheets, int index = 0)
 {
     const tabrix::Workbook wb = toWorkbook(sheets);
     RecordingSink sink;
-    tabrix::check_30::check(sink, wb, index, wb.sheetNames());
+    tabrix::check_30::check(tabrix::CheckContext(sink, tabrix::Scope{}, wb), index);
     return sink.lines();
 }
 
@@ -157,7 +158,7 @@ TEST(Check30, FindingsPointAtTheirCells)
     const Sheet sheet = packetSheet(Value::none(), {{"1", "9", "8"}, {"12", "15", "4"}});
     const tabrix::Workbook wb = toWorkbook({sheet});
     RecordingSink sink;
-    tabrix::check_30::check(sink, wb, 0, wb.sheetNames());
+    tabrix::check_30::check(tabrix::CheckContext(sink, tabrix::Scope{}, wb), 0);
     std::vector<std::pair<int, int>> cells;
     for (const auto &line : sink.placedLines())
         cells.emplace_back(line.place.row, line.place.column);
@@ -205,7 +206,7 @@ TEST(Check30, LinesBeforeAFailureStay)
 {
     const tabrix::Workbook wb = toWorkbook({packetSheet("64", {{"1", "9", "9"}, {"x", "63", "54"}})});
     RecordingSink sink;
-    EXPECT_THROW(tabrix::check_30::check(sink, wb, 0, wb.sheetNames()), tabrix::Failure);
+    EXPECT_THROW(tabrix::check_30::check(tabrix::CheckContext(sink, tabrix::Scope{}, wb), 0), tabrix::Failure);
     // Steps 4 and 5 report; continuity reads the bad start as a number.
     EXPECT_EQ(sink.lines(), QStringList{firstStartLine("1")});
 }

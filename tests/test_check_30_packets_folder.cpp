@@ -2,9 +2,10 @@
 // its two deliberate packet mistakes, and packet forms that disagree in every
 // way end each check and each run either normally or with one failure line.
 #include "check_run.h"
-#include "checks/check_30.h"
-#include "checks/sim_check_29_30.h"
-#include "checks/sim_check_30_31.h"
+#include "support/check_calls.h"
+#include "checks/packets/check_30.h"
+#include "checks/joint/sim_check_29_30.h"
+#include "checks/joint/sim_check_30_31.h"
 #include "errors.h"
 #include "packet_forms.h"
 #include "run.h"
@@ -196,13 +197,13 @@ TEST(PacketChecksInAFolderRun, FormsThatDisagreeInEveryWayNeverCrashOrHang)
                 [&] {
                     const Workbook wb = loadWorkbook(path30);
                     for (int i = 0; i < int(wb.sheets.size()); ++i)
-                        completesOrFails([&] { check_30::check(sink, wb, i, wb.sheetNames()); }, what);
+                        completesOrFails([&] { check_30::check(CheckContext(sink, Scope{}, wb), i); }, what);
                 },
                 what);
             if (QFile::exists(path29))
-                completesOrFails([&] { sim_check_29_30::check(sink, path29, path30); }, what);
+                completesOrFails([&] { sim_check_29_30::check(CheckContext(sink, Scope{}, test::readForms({{"29", path29}, {"30", path30}}))); }, what);
             if (QFile::exists(path31))
-                completesOrFails([&] { sim_check_30_31::check(sink, path30, path31); }, what);
+                completesOrFails([&] { sim_check_30_31::check(CheckContext(sink, Scope{}, test::readForms({{"30", path30}, {"31", path31}}))); }, what);
         }
 
         RecordingSink runSink;

@@ -66,26 +66,28 @@ Routing recordingRouting()
     Routing r = Routing::standard();
     for (auto &[form, checks] : r.forms) {
         const QString name = QString::fromLatin1(checks.sheetCheckName);
-        checks.perSheet = [name](ReportSink &sink, const Workbook &, int index, const QStringList &names,
-                                 const Scope &scope, const QString &form) {
-            sink.line(QStringLiteral("%1 %2 sheet %3 of %4 cap %5")
-                          .arg(name, form)
-                          .arg(index)
-                          .arg(names.join(QLatin1Char('|')))
-                          .arg(scope.max_cap_len));
+        checks.perSheet = [name](const CheckContext &ctx, int index) {
+            ctx.sink.line(QStringLiteral("%1 %2 sheet %3 of %4 cap %5")
+                              .arg(name, ctx.form())
+                              .arg(index)
+                              .arg(ctx.sheetNames().join(QLatin1Char('|')))
+                              .arg(ctx.scope.max_cap_len));
         };
         for (WorkbookWideCheck &c : checks.workbookWide) {
             const QString checkName = QString::fromLatin1(c.name);
-            c.run = [checkName](ReportSink &sink, const QString &path, const Scope &) {
-                sink.line(checkName + QLatin1Char(' ') + path);
+            c.run = [checkName](const CheckContext &ctx) {
+                ctx.sink.line(checkName + QLatin1Char(' ') + ctx.workbook().path);
             };
         }
     }
     for (FolderStep &step : r.folderSteps) {
         for (JointCheck &j : step.joint) {
             const QString name = QString::fromLatin1(j.name);
-            j.run = [name](ReportSink &sink, const QStringList &paths) {
-                sink.line(name + QLatin1Char(' ') + paths.join(QLatin1Char('|')));
+            j.run = [name, forms = j.forms](const CheckContext &ctx) {
+                QStringList paths;
+                for (const QString &form : forms)
+                    paths << ctx.workbookOf(form).path;
+                ctx.sink.line(name + QLatin1Char(' ') + paths.join(QLatin1Char('|')));
             };
         }
     }
@@ -272,9 +274,8 @@ TEST(JustDoIt, ScopeReachesTheChecksUnchanged)
     scope.luhao = false;
     Routing routing = Routing::standard();
     Scope seenBySheet, seenByWide;
-    routing.forms["27.2"].perSheet = [&](ReportSink &, const Workbook &, int, const QStringList &, const Scope &s,
-                                         const QString &) { seenBySheet = s; };
-    routing.forms["27.2"].workbookWide[1].run = [&](ReportSink &, const QString &, const Scope &s) { seenByWide = s; };
+    routing.forms["27.2"].perSheet = [&](const CheckContext &ctx, int) { seenBySheet = ctx.scope; };
+    routing.forms["27.2"].workbookWide[1].run = [&](const CheckContext &ctx) { seenByWide = ctx.scope; };
     RecordingSink sink;
     just_do_it(sink, dispatchPath("files/form27_2.xls"), scope, routing);
     for (const Scope &s : {seenBySheet, seenByWide}) {
@@ -394,9 +395,8 @@ namespace {
 Routing routingFailingIn27_1(std::function<void()> fail)
 {
     Routing r = recordingRouting();
-    r.forms["27.1"].perSheet = [fail](ReportSink &sink, const Workbook &, int, const QStringList &, const Scope &,
-                                      const QString &) {
-        sink.line("27.1 before the failure");
+    r.forms["27.1"].perSheet = [fail](const CheckContext &ctx, int) {
+        ctx.sink.line("27.1 before the failure");
         fail();
     };
     return r;

@@ -1,4 +1,4 @@
-#include "checks/hex_text.h"
+#include "checks/commands/hex_text.h"
 
 #include "test_support.h"
 

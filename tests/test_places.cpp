@@ -1,7 +1,8 @@
 // Where findings point: the places that dispatchers and checks attach to
 // report lines, and how the command line shows and hands them out.
 #include "check_run.h"
-#include "checks/check_25_31_formula.h"
+#include "support/check_calls.h"
+#include "checks/parameters/check_25_31_formula.h"
 #include "run.h"
 #include "test_support.h"
 
@@ -38,9 +39,7 @@ Routing formulaOnlyRouting()
     r.forms["25"] = FormChecks{nullptr,
                                {},
                                {{"check_25_31_formula", nullptr,
-                                 [](ReportSink &sink, const QString &path, const Scope &) {
-                                     check_25_31_formula::check(sink, path);
-                                 }}}};
+                                 check_25_31_formula::check}}};
     return r;
 }
 

@@ -1,7 +1,7 @@
 // Proofreaders of ranged parameters: each record gives the line of the first
 // rule it fails, or none. Tables list the twelve texts of a record as changes
 // to a record that passes, and the line expected.
-#include "checks/range_proof.h"
+#include "checks/parameters/range_proof.h"
 #include "errors.h"
 #include "proofreader_tables.h"
 #include "test_support.h"

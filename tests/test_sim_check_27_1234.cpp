@@ -1,9 +1,10 @@
-#include "checks/sim_check_27_1234.h"
+#include "checks/joint/sim_check_27_1234.h"
 
-#include "checks/ts_27.h"
+#include "checks/commands/ts_27.h"
 #include "errors.h"
 #include "inspect.h"
 #include "test_support.h"
+#include "support/check_calls.h"
 #include "test_ts_27_workbooks.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ std::vector<Workbook> workbooks(const std::array<std::vector<Sheet>, 4> &forms)
 QStringList findings(const std::array<std::vector<Sheet>, 4> &forms)
 {
     RecordingSink sink;
-    sim_check_27_1234::checkWorkbooks(sink, workbooks(forms));
+    sim_check_27_1234::check(CheckContext(sink, Scope{}, test::commandForms(workbooks(forms))));
     QStringList lines = sink.lines();
     EXPECT_EQ(lines.value(0), kStart.arg(forms[0].size()).arg(forms[1].size()).arg(forms[2].size()).arg(forms[3].size()));
     EXPECT_EQ(lines.value(lines.size() - 1), kDone);
@@ -156,12 +157,12 @@ TEST(CommandCodesAcrossForms, WrongFormsAndNarrowSheetsEndTheCheck)
         RecordingSink sink;
         std::vector<Workbook> books = workbooks({{{a}, {a}, {a}, {a}}});
         books[2] = test27::workbook("27.4", {a}, "/ids/27.3.xls");
-        sim_check_27_1234::checkWorkbooks(sink, books);
+        sim_check_27_1234::check(CheckContext(sink, Scope{}, test::commandForms(books)));
         EXPECT_EQ(sink.lines(), QStringList{"请确认'/ids/27.3.xls'是否是27.3单导出的excel文件"});
     }
     {
         RecordingSink sink;
-        sim_check_27_1234::checkWorkbooks(sink, workbooks({{{a}, {command("", "")}, {a}, {a, narrow}}}));
+        sim_check_27_1234::check(CheckContext(sink, Scope{}, test::commandForms(workbooks({{{a}, {command("", "")}, {a}, {a, narrow}}}))));
         const QStringList expected = {kStart.arg(1).arg(1).arg(1).arg(2), "27.2单的sheet1的注入代号'nan'为空",
                                       "27.2单的sheet1的指令数据长度'nan'为空",
                                       "27.2单的注入代号'nan'的指令数据长度'nan'结尾不是'H'", "不是正确的IDS表格"};
@@ -169,8 +170,11 @@ TEST(CommandCodesAcrossForms, WrongFormsAndNarrowSheetsEndTheCheck)
     }
     {
         RecordingSink sink;
-        sim_check_27_1234::check(sink, {test::fixturePath("cmd27/form27_1.xls"), test::fixturePath("cmd27/form27_2.xls"),
-                                        test::fixturePath("cmd27/form27_4.xls"), test::fixturePath("cmd27/form27_4.xls")});
+        sim_check_27_1234::check(CheckContext(sink, Scope{},
+                                              test::readForms({{"27.1", test::fixturePath("cmd27/form27_1.xls")},
+                                                               {"27.2", test::fixturePath("cmd27/form27_2.xls")},
+                                                               {"27.3", test::fixturePath("cmd27/form27_4.xls")},
+                                                               {"27.4", test::fixturePath("cmd27/form27_4.xls")}})));
         EXPECT_EQ(sink.lines(),
                   QStringList{QStringLiteral("请确认'%1'是否是27.3单导出的excel文件").arg(test::fixturePath("cmd27/form27_4.xls"))});
     }
@@ -183,14 +187,13 @@ TEST(CommandCodesAcrossForms, DamagedHeadersEndTheRunWithAFailure)
     shortGrid.height = 6; // no grid row 6: the command data length cannot be read
     EXPECT_THROW(findings({{{a}, {a}, {a}, {a, command(kA, " \r")}}}), Failure);
     RecordingSink sink;
-    EXPECT_THROW(sim_check_27_1234::checkWorkbooks(sink, workbooks({{{a}, {shortGrid}, {a}, {a}}})), Failure);
+    EXPECT_THROW(sim_check_27_1234::check(CheckContext(sink, Scope{}, test::commandForms(workbooks({{{a}, {shortGrid}, {a}, {a}}})))), Failure);
 }
 
 TEST(CommandCodesAcrossForms, LinesPointAtTheFirstFormTheyName)
 {
     RecordingSink sink;
-    sim_check_27_1234::checkWorkbooks(
-        sink, workbooks({{{command(kA, "1H")}, {command(kA, "1H")}, {command(kB, "1H")}, {command(kC, "1H"), command(kA, "2H")}}}));
+    sim_check_27_1234::check(CheckContext(sink, Scope{}, test::commandForms(workbooks({{{command(kA, "1H")}, {command(kA, "1H")}, {command(kB, "1H")}, {command(kC, "1H"), command(kA, "2H")}}}))));
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 6u);
     const auto at = [&](int i) { return placed[std::size_t(i)].place; };

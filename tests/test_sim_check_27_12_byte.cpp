@@ -1,7 +1,8 @@
-#include "checks/sim_check_27_12_byte.h"
+#include "checks/joint/sim_check_27_12_byte.h"
 
 #include "errors.h"
 #include "test_support.h"
+#include "support/check_calls.h"
 #include "test_ts_27_workbooks.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,9 @@ Sheet events(const std::vector<std::pair<QString, QString>> &records, const QStr
 QStringList run(const std::vector<Sheet> &form27_1, const std::vector<Sheet> &form27_2)
 {
     RecordingSink sink;
-    sim_check_27_12_byte::checkWorkbooks(sink, test27::workbook("27.1", form27_1, "/ids/27.1.xls"),
-                                         test27::workbook("27.2", form27_2, "/ids/27.2.xls"));
+    sim_check_27_12_byte::check(CheckContext(sink, Scope{},
+                                             test::forms({{"27.1", test27::workbook("27.1", form27_1, "/ids/27.1.xls")},
+                                                          {"27.2", test27::workbook("27.2", form27_2, "/ids/27.2.xls")}})));
     return sink.lines();
 }
 
@@ -179,7 +181,8 @@ TEST(EventBytes, GuardsEndTheCheckAfterOneLine)
     };
     for (const auto &f : files) {
         RecordingSink sink;
-        sim_check_27_12_byte::check(sink, f.path27_1, f.path27_2);
+        sim_check_27_12_byte::check(CheckContext(
+            sink, Scope{}, test::forms({{"27.1", test::readIfFile(f.path27_1)}, {"27.2", test::readIfFile(f.path27_2)}})));
         EXPECT_EQ(sink.lines(), f.expected);
     }
 }
@@ -205,9 +208,10 @@ TEST(EventBytes, DamagedInputEndsTheRunWithAFailure)
 TEST(EventBytes, LinesPointAtTheFormTheyName)
 {
     RecordingSink sink;
-    sim_check_27_12_byte::checkWorkbooks(
-        sink, test27::workbook("27.1", {command("20H"), command("1 0H", {"0H"}, "0423-A1-C1-02")}, "/ids/27.1.xls"),
-        test27::workbook("27.2", {events({{"1", "30"}}), events({{"1", "1"}}, "0423-A1-C1-02")}, "/ids/27.2.xls"));
+    sim_check_27_12_byte::check(CheckContext(
+        sink, Scope{},
+        test::forms({{"27.1", test27::workbook("27.1", {command("20H"), command("1 0H", {"0H"}, "0423-A1-C1-02")}, "/ids/27.1.xls")},
+                     {"27.2", test27::workbook("27.2", {events({{"1", "30"}}), events({{"1", "1"}}, "0423-A1-C1-02")}, "/ids/27.2.xls")}})));
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[0].place.workbook, QStringLiteral("/ids/27.2.xls")); // the event

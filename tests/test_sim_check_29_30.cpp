@@ -1,7 +1,8 @@
 // Forms 29 and 30 against each other: packet codes, identifiers and lengths
 // compared as texts from both sides, repeated codes in either form, the
 // refusals that end the joint check quietly and the inputs that end the run.
-#include "checks/sim_check_29_30.h"
+#include "checks/joint/sim_check_29_30.h"
+#include "support/check_calls.h"
 
 #include "errors.h"
 #include "packet_forms.h"
@@ -43,7 +44,7 @@ protected:
     {
         EXPECT_TRUE(writeXls(path29, form29));
         EXPECT_TRUE(writeXls(path30, form30));
-        tabrix::sim_check_29_30::check(*sink, path29, path30);
+        tabrix::sim_check_29_30::check(tabrix::CheckContext(*sink, tabrix::Scope{}, tabrix::test::readForms({{"29", path29}, {"30", path30}})));
         return sink->lines();
     }
     // Form 29 on one sheet, form 30 one sheet per packet.
@@ -210,7 +211,7 @@ TEST_F(Joint2930, UnreadableInputsEndTheRun)
     garbage.write("not a workbook");
     garbage.close();
     ASSERT_TRUE(writeXls(path29, {good29}));
-    EXPECT_THROW(tabrix::sim_check_29_30::check(*sink, path29, path30), tabrix::Failure);
+    EXPECT_THROW(tabrix::sim_check_29_30::check(tabrix::CheckContext(*sink, tabrix::Scope{}, tabrix::test::readForms({{"29", path29}, {"30", path30}}))), tabrix::Failure);
 }
 
 TEST_F(Joint2930, FindingsPointAtTheFormNamedFirst)

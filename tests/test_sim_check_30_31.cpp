@@ -1,7 +1,8 @@
 // Forms 30 and 31 against each other: the segment lengths of each packet in
 // form 30 against the data lengths of its form-31 sheets, codes known to one
 // form only, the shape limits, refusals and the inputs that end the run.
-#include "checks/sim_check_30_31.h"
+#include "checks/joint/sim_check_30_31.h"
+#include "support/check_calls.h"
 
 #include "errors.h"
 #include "packet_forms.h"
@@ -62,7 +63,7 @@ protected:
     {
         EXPECT_TRUE(writeXls(path30, form30));
         EXPECT_TRUE(writeXls(path31, form31));
-        tabrix::sim_check_30_31::check(*sink, path30, path31);
+        tabrix::sim_check_30_31::check(tabrix::CheckContext(*sink, tabrix::Scope{}, tabrix::test::readForms({{"30", path30}, {"31", path31}})));
         return sink->lines();
     }
     QStringList run(const std::vector<Packet30> &packets, const std::vector<Sheet31> &segments)

@@ -2,15 +2,16 @@
 // hold damaged texts: every run must end normally or with one Failure,
 // never with another exception, a crash or a hang. Fixed seeds keep each
 // run the same.
-#include "checks/check_27_2_caption.h"
-#include "checks/check_27_2_func_iden.h"
-#include "checks/check_27_event_serial.h"
-#include "checks/check_27_sequence_count.h"
-#include "checks/sim_check_27_1234.h"
-#include "checks/sim_check_27_12_byte.h"
-#include "checks/ts_27.h"
+#include "checks/commands/check_27_2_caption.h"
+#include "checks/commands/check_27_2_func_iden.h"
+#include "checks/commands/check_27_event_serial.h"
+#include "checks/commands/check_27_sequence_count.h"
+#include "checks/joint/sim_check_27_1234.h"
+#include "checks/joint/sim_check_27_12_byte.h"
+#include "checks/commands/ts_27.h"
 #include "errors.h"
 #include "test_support.h"
+#include "support/check_calls.h"
 #include "test_ts_27_workbooks.h"
 
 #include <gtest/gtest.h>
@@ -136,17 +137,17 @@ TEST(CommandChecksOnDamagedWorkbooks, EveryRunEndsNormallyOrWithOneFailure)
         Generator g(seed);
         const Workbook one = g.workbook(g.pick(std::vector<QString>(forms.begin(), forms.end())));
         const int maxLength = g.pick(std::vector<int>{-7, 0, 3, 1000});
-        expectCleanEnd([&](ReportSink &s) { check_27_2_func_iden::checkWorkbook(s, one); });
-        expectCleanEnd([&](ReportSink &s) { check_27_2_caption::checkWorkbook(s, one, maxLength); });
-        expectCleanEnd([&](ReportSink &s) { check_27_event_serial::checkWorkbook(s, one); });
-        expectCleanEnd([&](ReportSink &s) { check_27_sequence_count::checkWorkbook(s, one); });
+        expectCleanEnd([&](ReportSink &s) { check_27_2_func_iden::check(CheckContext(s, Scope{}, one)); });
+        expectCleanEnd([&](ReportSink &s) { check_27_2_caption::check(CheckContext(s, test::withMaxCaptionLength(maxLength), one)); });
+        expectCleanEnd([&](ReportSink &s) { check_27_event_serial::check(CheckContext(s, Scope{}, one)); });
+        expectCleanEnd([&](ReportSink &s) { check_27_sequence_count::check(CheckContext(s, Scope{}, one)); });
         expectCleanEnd([&](ReportSink &s) { ts_27::get_codename_data_len(s, one); });
 
         std::vector<Workbook> four;
         for (const QString &form : forms)
             four.push_back(g.workbook(form));
-        expectCleanEnd([&](ReportSink &s) { sim_check_27_12_byte::checkWorkbooks(s, four[0], four[1]); });
-        expectCleanEnd([&](ReportSink &s) { sim_check_27_1234::checkWorkbooks(s, four); });
+        expectCleanEnd([&](ReportSink &s) { sim_check_27_12_byte::check(CheckContext(s, Scope{}, test::commandForms({four[0], four[1]}))); });
+        expectCleanEnd([&](ReportSink &s) { sim_check_27_1234::check(CheckContext(s, Scope{}, test::commandForms(four))); });
     }
     // The generator must reach both ends: runs that finish and runs that fail.
     EXPECT_GT(failures, 0);

@@ -1,7 +1,7 @@
 // Proofreaders of fixed-value parameters: each record gives the line of the
 // first rule it fails, or none. Tables list records as changes to a record
 // that passes, and the line expected.
-#include "checks/value_proof.h"
+#include "checks/parameters/value_proof.h"
 #include "errors.h"
 #include "proofreader_tables.h"
 #include "test_support.h"

@@ -33,27 +33,7 @@ void dispatch(ReportSink &sink, const QString &path, const Scope &scope, const R
         sink.line(kNeitherLine);
 }
 
-// The stop request of the check run on this thread, if any.
-thread_local const std::atomic<bool> *tl_stop = nullptr;
-
-class StopRequestScope {
-public:
-    explicit StopRequestScope(const std::atomic<bool> *stop) : saved_(tl_stop) { tl_stop = stop; }
-    ~StopRequestScope() { tl_stop = saved_; }
-    StopRequestScope(const StopRequestScope &) = delete;
-    StopRequestScope &operator=(const StopRequestScope &) = delete;
-
-private:
-    const std::atomic<bool> *saved_;
-};
-
 } // namespace
-
-void stop_point()
-{
-    if (tl_stop && tl_stop->load(std::memory_order_relaxed))
-        throw RunStopped{};
-}
 
 CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
                       const std::atomic<bool> &stop, const Routing &routing)

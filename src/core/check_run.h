@@ -6,6 +6,7 @@
 #include "report.h"
 #include "run.h"
 #include "scope.h"
+#include "stop.h"
 
 #include <QString>
 #include <atomic>
@@ -25,14 +26,6 @@ CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
 // without a further line.
 CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
                       const std::atomic<bool> &stop, const Routing &routing = Routing::standard());
-
-// Thrown at a stop point of a run whose stop was requested. Deliberately not
-// a std::exception, so that no handler for failures takes it.
-struct RunStopped {};
-
-// A stop point of the dispatchers: throws RunStopped when the check run on
-// this thread was asked to stop; does nothing outside such a run.
-void stop_point();
 
 // A failure description made fit for one report line: every line break
 // becomes a space, so the line stays one physical line.

@@ -1,11 +1,14 @@
 #include "inspect.h"
 
 #include "format.h"
+#include "ordered_work.h"
+#include "stop.h"
 #include "workbook.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 
 namespace tabrix {
 
@@ -62,59 +65,70 @@ bool allFound(const FoundForms &found, const QStringList &forms)
     return std::all_of(forms.begin(), forms.end(), [&](const QString &f) { return found.count(f) > 0; });
 }
 
-void runStep(ReportSink &sink, const FolderStep &step, const FoundForms &found, const Scope &scope,
+// A workbook of the folder as the scan read it.
+struct ScannedWorkbook {
+    QString path;
+    std::shared_ptr<const Workbook> workbook;
+};
+
+// Reads every entry once, on all cores; a failure is the one that reading
+// the entries in order would meet first.
+std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
+{
+    std::vector<ScannedWorkbook> read(std::size_t(entries.size()));
+    for_each_index(int(entries.size()), [&](int i) {
+        stop_point();
+        const QString path = nativeAbsolute(entries[i]);
+        read[std::size_t(i)] = {path, std::make_shared<const Workbook>(loadWorkbook(path))};
+    });
+    stop_point();
+    return read;
+}
+
+// The workbooks of one step, taken out of the run's read workbooks.
+FormWorkbooks workbooksOf(const FormWorkbooks &all, const QStringList &forms)
+{
+    FormWorkbooks mine;
+    for (const QString &form : forms)
+        mine[form] = all.at(form);
+    return mine;
+}
+
+void runStep(ReportSink &sink, const FolderStep &step, const FormWorkbooks &workbooks, const Scope &scope,
              const Routing &routing)
 {
+    sink.line(repeated("=~", 50));
     if (step.joint.empty()) {
-        just_do_it(sink, found.at(step.forms.first()), scope, routing);
+        const Workbook &wb = *workbooks.at(step.forms.first());
+        just_do_it(sink, wb.path, wb, scope, routing);
         return;
     }
+    const CheckContext context(sink, scope, workbooks);
     for (const JointCheck &joint : step.joint) {
         if (!joint.run)
             continue;
-        QStringList paths;
-        for (const QString &form : joint.forms)
-            paths << found.at(form);
-        joint.run(sink, paths);
+        stop_point();
+        joint.run(context);
     }
-}
-
-// True when building the sheet grids of `raw` would fail: some cell lies
-// beyond the largest grid of an Excel 97-2003 worksheet.
-bool gridsWouldFail(const RawWorkbook &raw)
-{
-    for (const RawSheet &sheet : raw.sheets)
-        for (const RawCell &c : sheet.cells)
-            if (c.value.type != CellType::Empty
-                && (c.row > std::uint32_t(SheetGrid::kMaxRows) || c.col >= SheetGrid::kMaxColumns))
-                return true;
-    return false;
-}
-
-// The form number of the workbook at `path`. The workbook is read in full and
-// fails exactly where loading it would; only the grids, which the scan does
-// not look at, are not built.
-std::optional<QString> scannedFormNumber(const QString &path)
-{
-    const RawWorkbook raw = readXlsFile(path);
-    if (gridsWouldFail(raw))
-        (void)workbookFromRaw(raw, path); // fails with the loader's description
-    if (raw.sheets.empty())
-        return std::nullopt;
-    return identifyForm(raw.sheets.front().name);
 }
 
 } // namespace
 
+FolderWorkbooks read_folder(const QString &folder)
+{
+    FolderWorkbooks out;
+    for (ScannedWorkbook &entry : readEntries(xlsEntries(folder))) {
+        if (const std::optional<QString> form = entry.workbook->formNumber()) {
+            out.found[*form] = entry.path;
+            out.workbooks[*form] = std::move(entry.workbook);
+        }
+    }
+    return out;
+}
+
 FoundForms scan_folder(const QString &folder)
 {
-    FoundForms found;
-    for (const QFileInfo &info : xlsEntries(folder)) {
-        const QString path = nativeAbsolute(info);
-        if (const std::optional<QString> form = scannedFormNumber(path))
-            found[*form] = path;
-    }
-    return found;
+    return read_folder(folder).found;
 }
 
 void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const Routing &routing)
@@ -126,19 +140,28 @@ void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const 
         return;
     }
 
-    const FoundForms found = scan_folder(folder);
-    if (found.empty()) {
+    FolderWorkbooks read = read_folder(folder);
+    if (read.found.empty()) {
         sink.line(kNothingFound);
         return;
     }
-    writeFoundTable(sink, found);
+    writeFoundTable(sink, read.found);
 
+    // Each step holds only its own workbooks, so a workbook is let go as
+    // soon as the last step that needs it has ended.
+    std::vector<std::function<void(ReportSink &)>> steps;
     for (const FolderStep &step : routing.folderSteps) {
-        if (!allFound(found, step.forms))
+        if (!allFound(read.found, step.forms))
             continue;
-        sink.line(repeated("=~", 50));
-        runStep(sink, step, found, scope, routing);
+        steps.push_back([&step, &scope, &routing, workbooks = workbooksOf(read.workbooks, step.forms)](
+                            ReportSink &out) mutable {
+            runStep(out, step, workbooks, scope, routing);
+            workbooks.clear();
+        });
     }
+    read.workbooks.clear();
+    run_in_order(sink, steps);
+    steps.clear();
 
     sink.line(repeated("~~", 50));
     sink.line(kClosingLine);

@@ -8,6 +8,7 @@
 #include "errors.h"
 
 #include <QChar>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -269,6 +270,13 @@ Workbook workbookFromRaw(RawWorkbook &&raw, const QString &path)
 
 // ---------------------------------------------------- form identification
 
+bool hasXlsExtension(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.mid(dot) == QLatin1String(".xls");
+}
+
 std::optional<QString> firstFormNumberMatch(const QString &text)
 {
     // Characters are code points: digits outside the BMP count as one.
@@ -461,7 +469,7 @@ int Table::gridColumnOf(const QString &label) const
 // ------------------------------------------------------------- JSON dump
 
 
-void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &emit)
+void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &writePiece)
 {
     // Emitted a grid row at a time, so memory stays small even for a
     // damaged workbook whose sheets claim 65536 rows.
@@ -495,13 +503,13 @@ void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::s
                 }
             }
             out += ']';
-            emit(out);
+            writePiece(out);
             out.clear();
         }
         out += "]}";
     }
     out += "]}";
-    emit(out);
+    writePiece(out);
 }
 
 QByteArray dumpWorkbookJson(const Workbook &wb)

@@ -81,7 +81,7 @@ public:
 private:
     friend class Table;
     friend Table extractTable(const SheetGrid &grid, int beginRow);
-    friend void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &emit);
+    friend void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &writePiece);
     // Keeps the value-holding cells from Excel row `firstRow` down (grid row
     // 0 = that row) in row and column order; at a repeated position the
     // later cell wins.
@@ -124,6 +124,10 @@ struct Workbook {
 Workbook loadWorkbook(const QString &path);
 Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path);
 Workbook workbookFromRaw(RawWorkbook &&raw, const QString &path);
+
+// The text from the last "." of the path's final name on is exactly ".xls":
+// the only workbooks the per-form checks take.
+bool hasXlsExtension(const QString &path);
 
 // Form identification from a first sheet's name ("接口数据单27.1" -> "27.1").
 std::optional<QString> identifyForm(const QString &firstSheetName);
@@ -188,6 +192,6 @@ Table extractTable(const SheetGrid &grid, int beginRow);
 // One workbook as JSON: {"sheets": [{"name", "width", "height", "cells"}]}.
 QByteArray dumpWorkbookJson(const Workbook &wb);
 // The same JSON handed out in pieces, for output of any size.
-void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &emit);
+void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &writePiece);
 
 } // namespace tabrix

@@ -1,0 +1,524 @@
+#include "checks/parameters/check_25_31.h"
+
+#include "checks/parameters/range_proof.h"
+#include "checks/parameters/value_proof.h"
+#include "errors.h"
+#include "format.h"
+#include "workbook.h"
+
+#include <QHash>
+#include <QStringView>
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+namespace tabrix::check_25_31 {
+
+namespace {
+
+using range_proof::ParameterTexts;
+using range_proof::ParamField;
+
+const QString kCode = QStringLiteral("参数代号");
+const QString kSub = QStringLiteral("子代号");
+const QString kLuhao = QStringLiteral("路号(B)");
+const QString kDataType = QStringLiteral("数据类型");
+const QString kDisplay = QStringLiteral("显示格式");
+const QString kValueType = QStringLiteral("值类型");
+const QString kStartBit = QStringLiteral("起始位");
+const QString kEndBit = QStringLiteral("结束位");
+const QString kFormula = QStringLiteral("转换公式");
+const QString kValue = QStringLiteral("值");
+const QString kLower = QStringLiteral("下限");
+const QString kUpper = QStringLiteral("上限");
+
+const QString kNan = QStringLiteral("nan");
+
+// Findings have no markup of their own. The cell texts quoted in them are
+// escaped, so that a "<" in a cell cannot hide the rest of the line.
+void finding(ReportSink &sink, const QString &text)
+{
+    sink.line(html_lt_gt(text));
+}
+void finding(ReportSink &sink, const QString &text, CellRef cell)
+{
+    sink.line(html_lt_gt(text), cell);
+}
+const QString kMultivalued = QStringLiteral("Multivalued=");
+
+bool isEmptyText(const QString &text)
+{
+    return text == kNan;
+}
+
+// Form-31 packet header cells (grid row, column).
+struct HeaderCell {
+    int row;
+    int column;
+};
+constexpr HeaderCell kPacketCode{6, 5};   // 包代号, F
+constexpr HeaderCell kDataLength{5, 31};  // 数据长度, AF
+constexpr HeaderCell kSegment{6, 43};     // 所属数据段, AR
+
+CellRef at(HeaderCell c)
+{
+    return CellRef::gridCell(c.row, c.column);
+}
+
+// ---------------------------------------------------------------------------
+// Clean-up passes. Each pass removes carriage returns and spaces from some
+// texts of a record in its own order and reports every removal.
+
+enum class Cleaned { Code, Sub, Luhao, Formula };
+
+struct CleanStep {
+    Cleaned field;
+    QChar removed;
+};
+
+const QChar kCR(u'\r');
+const QChar kSpace(u' ');
+
+// The texts a clean-up pass works on.
+struct CodeTexts {
+    QString code;
+    QString sub;
+    QString luhao;
+    QString formula;
+
+    QString &operator[](Cleaned f)
+    {
+        switch (f) {
+        case Cleaned::Code: return code;
+        case Cleaned::Sub: return sub;
+        case Cleaned::Luhao: return luhao;
+        case Cleaned::Formula: break;
+        }
+        return formula;
+    }
+};
+
+const QString &labelOf(Cleaned f)
+{
+    switch (f) {
+    case Cleaned::Code: return kCode;
+    case Cleaned::Sub: return kSub;
+    case Cleaned::Luhao: return kLuhao;
+    case Cleaned::Formula: break;
+    }
+    return kFormula;
+}
+
+QString removalLine(const CleanStep &step, const QString &code)
+{
+    static const std::array<QString, 4> kWhat{
+        QString(), QStringLiteral("的子代号"), QStringLiteral("的路号"), QStringLiteral("的转换公式")};
+    const QString what = kWhat[std::size_t(step.field)];
+    const QString removed = step.removed == kCR ? QStringLiteral("换行符") : QStringLiteral("空格");
+    return QStringLiteral("参数代号'%1'%2包含有%3").arg(code, what, removed);
+}
+
+void clean(ReportSink &sink, CodeTexts &texts, std::initializer_list<CleanStep> steps, const Record &record)
+{
+    for (const CleanStep &step : steps) {
+        QString &text = texts[step.field];
+        if (!text.contains(step.removed))
+            continue;
+        text.remove(step.removed);
+        // A line about the code itself quotes it after the removal.
+        finding(sink, removalLine(step, texts.code), record.cell(labelOf(step.field)));
+    }
+}
+
+// The passes over code, sub code and 路号, and the formula in the record pass.
+void cleanForByteTotal(ReportSink &sink, CodeTexts &t, const Record &r)
+{
+    clean(sink, t,
+          {{Cleaned::Code, kCR}, {Cleaned::Code, kSpace}, {Cleaned::Sub, kCR}, {Cleaned::Sub, kSpace},
+           {Cleaned::Luhao, kCR}, {Cleaned::Luhao, kSpace}},
+          r);
+}
+
+void cleanForCollection(ReportSink &sink, CodeTexts &t, const Record &r)
+{
+    clean(sink, t,
+          {{Cleaned::Code, kCR}, {Cleaned::Sub, kCR}, {Cleaned::Luhao, kCR}, {Cleaned::Code, kSpace},
+           {Cleaned::Sub, kSpace}, {Cleaned::Luhao, kSpace}},
+          r);
+}
+
+void cleanForRecordPass(ReportSink &sink, CodeTexts &t, const Record &r, bool formulaToo)
+{
+    if (formulaToo)
+        clean(sink, t,
+              {{Cleaned::Code, kCR}, {Cleaned::Sub, kCR}, {Cleaned::Luhao, kCR}, {Cleaned::Formula, kCR},
+               {Cleaned::Code, kSpace}, {Cleaned::Sub, kSpace}, {Cleaned::Luhao, kSpace},
+               {Cleaned::Formula, kSpace}},
+              r);
+    else
+        cleanForCollection(sink, t, r);
+}
+
+// A sub code "/" (no sub code) is written "1" in a combined code.
+QString combinedCode(const QString &code, const QString &sub)
+{
+    return code + QLatin1Char('/') + (sub == QLatin1String("/") ? QStringLiteral("1") : sub);
+}
+
+// The sub code of a combined code: the text after its last "/".
+QString subOfCombined(const QString &combined)
+{
+    return combined.mid(combined.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Form-31 packet header and byte total.
+
+void checkPacketHeader(ReportSink &sink, const SheetGrid &grid, int sheetNumber)
+{
+    struct Field {
+        HeaderCell cell;
+        const char16_t *line;
+    };
+    static const Field kFields[] = {
+        {kPacketCode, u"sheet%1的包代号'nan'为空"},
+        {kDataLength, u"sheet%1的数据长度为空"},
+        {kSegment, u"sheet%1的所属数据段为空"},
+    };
+    for (const Field &f : kFields) {
+        grid.metadata(f.cell.row, f.cell.column); // fails on a sheet too short for the header
+        if (isEmptyValue(grid.value(f.cell.row, f.cell.column)))
+            finding(sink, QString::fromUtf16(f.line).arg(sheetNumber), at(f.cell));
+    }
+}
+
+void checkByteTotal(ReportSink &sink, const SheetGrid &grid, const Table &table, const Scope &scope)
+{
+    mpz_class total = 0;
+    for (int i = 0; i < table.recordCount(); ++i) {
+        const Record record = table.record(i);
+        CodeTexts t{record.text(kCode), record.text(kSub), record.text(kLuhao), {}};
+        cleanForByteTotal(sink, t, record);
+        // Each parameter's bytes count once: further sub codes of a bit
+        // field and extra value rows add nothing.
+        if (t.sub == QLatin1String("1") || t.sub == QLatin1String("/") || isEmptyText(t.sub))
+            total += luhao_format(t.luhao).byteCount;
+        if (scope.luhao) {
+            const ParaParts parts = para_truncate(t.code);
+            if (parts.pieces >= 2 && parts.last != t.luhao)
+                finding(sink, QStringLiteral("参数代号'%1'与路号'%2'不一致").arg(t.code, t.luhao), record.cell(kCode));
+        }
+    }
+    const QString length = grid.metadata(kDataLength.row, kDataLength.column);
+    const QString totalText = QString::fromStdString(total.get_str());
+    if (length != totalText)
+        finding(sink, QStringLiteral("包代号'%1'所属数据段'%2'的数据长度'%3'与路号总字节数'%4'不匹配")
+                      .arg(grid.metadata(kPacketCode.row, kPacketCode.column),
+                           grid.metadata(kSegment.row, kSegment.column), length, totalText),
+                  at(kDataLength));
+}
+
+// ---------------------------------------------------------------------------
+// Repeated codes and 路号 continuity within the sheet.
+
+struct LuhaoEntry {
+    QString luhao;
+    QString combined;
+    Record record;
+};
+
+struct Collected {
+    std::vector<std::pair<QString, Record>> codes; // kept combined codes
+    std::vector<LuhaoEntry> luhaos;
+};
+
+Collected collectCodes(ReportSink &sink, const Table &table)
+{
+    Collected c;
+    for (int i = 0; i < table.recordCount(); ++i) {
+        const Record record = table.record(i);
+        CodeTexts t{record.text(kCode), record.text(kSub), record.text(kLuhao), {}};
+        cleanForCollection(sink, t, record);
+        const QString combined = combinedCode(t.code, t.sub);
+        if (combined != QLatin1String("nan/nan"))
+            c.codes.emplace_back(combined, record);
+        if (!isEmptyText(t.luhao))
+            c.luhaos.push_back({t.luhao, combined, record});
+    }
+    return c;
+}
+
+void reportRepeatsInSheet(ReportSink &sink, const std::vector<std::pair<QString, Record>> &codes)
+{
+    QHash<QString, int> count;
+    std::vector<std::size_t> firstSeen;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        int &n = count[codes[i].first];
+        if (n++ == 0)
+            firstSeen.push_back(i);
+    }
+    for (std::size_t i : firstSeen) {
+        const int n = count.value(codes[i].first);
+        if (n > 1)
+            finding(sink, QStringLiteral("参数代号'%1'在一个sheet中重复出现%2次").arg(codes[i].first, QString::number(n)),
+                      codes[i].second.cell(kCode));
+    }
+}
+
+mpz_class readInteger(const QString &text)
+{
+    return parse_number(text, NumberMode::Integer).integer();
+}
+
+void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool form31)
+{
+    std::vector<LuhaoParts> parts;
+    parts.reserve(list.size());
+    for (const LuhaoEntry &e : list) {
+        parts.push_back(luhao_format(e.luhao));
+        const LuhaoParts &p = parts.back();
+        if (p.byteCount < 1)
+            finding(sink, QStringLiteral("参数代号'%1'的路号'%2'的起始路号'%3'大于结束路号'%4'或其他错误")
+                          .arg(e.combined, e.luhao, p.start, p.end),
+                      e.record.cell(kLuhao));
+    }
+
+    const QString tail = form31 ? QStringLiteral("不连续") : QStringLiteral("不连续，请确认是否是一个二次复用的起始路号");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i == 0 && parts[0].start != QLatin1String("0"))
+            finding(sink, QStringLiteral("起始路号不是0"), list[0].record.cell(kLuhao));
+        if (i + 1 == list.size())
+            break;
+        // A 路号 of one byte is never tested against the next one.
+        if (parts[i].byteCount <= 1)
+            continue;
+        if (readInteger(parts[i].end) + 1 == readInteger(parts[i + 1].start))
+            continue;
+        if (readInteger(subOfCombined(list[i].combined)) + 1 == readInteger(subOfCombined(list[i + 1].combined)))
+            continue;
+        finding(sink, QStringLiteral("参数代号'%1'路号'%2-%3'与上一个参数代号'%4'的路号'%5-%6'")
+                          .arg(list[i + 1].combined, parts[i + 1].start, parts[i + 1].end, list[i].combined,
+                               parts[i].start, parts[i].end)
+                      + tail,
+                  list[i + 1].record.cell(kLuhao));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The record pass.
+
+// The nine fields that extra value rows take from their parameter's row.
+struct Settings {
+    QString luhao, code, sub, dataType, display, valueType, startBit, endBit, formula;
+
+    static Settings of(const Record &r)
+    {
+        return {r.text(kLuhao),    r.text(kCode),     r.text(kSub),     r.text(kDataType), r.text(kDisplay),
+                r.text(kValueType), r.text(kStartBit), r.text(kEndBit), r.text(kFormula)};
+    }
+};
+
+// Grid columns of the twelve texts handed to a proofreader.
+std::array<int, 12> proofreaderColumns(const Table &table)
+{
+    const std::array<const QString *, 12> labels{&kLuhao,    &kCode,     &kSub,   &kDataType, &kDisplay, &kValueType,
+                                                 &kStartBit, &kEndBit,   &kValue, &kLower,    &kUpper,   &kFormula};
+    std::array<int, 12> columns{};
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        columns[i] = table.gridColumnOf(*labels[i]);
+    return columns;
+}
+
+// The first required cell that is empty, as its report line; null when all are there.
+struct Required {
+    const QString *label;
+    QString line;
+};
+
+std::optional<Required> firstMissing(const Settings &s, int page)
+{
+    const QString n = QString::number(page);
+    const QString head = QStringLiteral("EXCEL表单第'%1'页的路号'%2'的参数代号").arg(n, s.luhao);
+    if (isEmptyText(s.luhao))
+        return Required{&kLuhao, QStringLiteral("EXCEL表单第'%1'页的路号'nan'为空").arg(n)};
+    if (isEmptyText(s.code))
+        return Required{&kCode, head + QStringLiteral("为空")};
+    const QString withCode = head + QStringLiteral("'%1'的").arg(s.code);
+    const std::pair<const QString *, const QString *> others[] = {
+        {&s.sub, &kSub}, {&s.dataType, &kDataType}, {&s.display, &kDisplay}, {&s.valueType, &kValueType}};
+    for (const auto &[text, label] : others)
+        if (isEmptyText(*text))
+            return Required{label, withCode + *label + QStringLiteral("为空")};
+    return std::nullopt;
+}
+
+bool dataTypeFits(const Settings &s, const QString &combined)
+{
+    const mpz_class n = luhao_format(s.luhao).byteCount;
+    // "其它" alone is a lower bound; "其它类型" needs exactly 3 bytes.
+    if (s.dataType == u"其它")
+        return n >= 3;
+    const std::optional<int> bytes = data_type_bytes(s.dataType);
+    if (!bytes)
+        throw Failure(QStringLiteral("参数代号'%1'的数据类型'%2'无法识别：应以单字、双字、单精、双精、四字或其它开头")
+                          .arg(combined, s.dataType));
+    return n == *bytes;
+}
+
+using Proofreader = void (*)(ReportSink &, const ParameterTexts &);
+
+Proofreader proofreaderOf(const QString &valueType)
+{
+    struct Route {
+        const char16_t *valueType;
+        Proofreader proofreader;
+    };
+    static const Route kRoutes[] = {
+        {u"字节/值", &value_proof::bytevalue_proofreader},
+        {u"位/值", &value_proof::bitvalue_proofreader},
+        {u"字节/范围", &range_proof::byterange_proofreader},
+        {u"位/范围", &range_proof::bitrange_proofreader},
+    };
+    for (const Route &r : kRoutes)
+        if (valueType == QStringView(r.valueType))
+            return r.proofreader;
+    return nullptr;
+}
+
+class RecordPass {
+public:
+    RecordPass(ReportSink &sink, const Table &table, int page, const Scope &scope)
+        : sink_(sink), table_(table), page_(page), scope_(scope), remembered_(Settings::of(table.record(0)))
+    {
+    }
+
+    void run()
+    {
+        for (int i = 0; i < table_.recordCount(); ++i)
+            checkRecord(table_.record(i));
+    }
+
+private:
+    // Extra value rows of a multi-valued parameter leave the 路号 and the
+    // other settings empty; they take those of the last row with a 路号.
+    Settings fill(const Record &record)
+    {
+        if (!isEmptyText(record.text(kLuhao))) {
+            Settings own = Settings::of(record);
+            remembered_ = own;
+            remembered_.code = kMultivalued + own.code;
+            return own;
+        }
+        const QString code = record.text(kCode);
+        if (!isEmptyText(code))
+            finding(sink_, QStringLiteral("路号为空，但参数代号'%1'不为空").arg(code), record.cell(kCode));
+        return remembered_;
+    }
+
+    void checkRecord(const Record &record)
+    {
+        Settings s = fill(record);
+        CodeTexts t{s.code, s.sub, s.luhao, s.formula};
+        cleanForRecordPass(sink_, t, record, scope_.formula);
+        s.code = t.code;
+        s.sub = t.sub;
+        s.luhao = t.luhao;
+        s.formula = t.formula;
+
+        if (s.formula.count(QLatin1Char('(')) != s.formula.count(QLatin1Char(')')))
+            finding(sink_, QStringLiteral("参数代号'%1'的转换公式'('与')'个数不一样").arg(s.code), record.cell(kFormula));
+
+        if (const std::optional<Required> missing = firstMissing(s, page_)) {
+            finding(sink_, missing->line, record.cell(*missing->label));
+            return;
+        }
+
+        if (s.sub == QLatin1String("/"))
+            s.sub = QStringLiteral("1");
+        const QString combined = s.code + QLatin1Char('/') + s.sub;
+        if (!dataTypeFits(s, combined))
+            finding(sink_, QStringLiteral("参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, s.luhao),
+                       record.cell(kDataType));
+
+        const Proofreader proofreader = proofreaderOf(s.valueType);
+        if (!proofreader) {
+            finding(sink_, QStringLiteral("参数代号'%1'的显示格式'%2'错误").arg(combined, s.display), record.cell(kValueType));
+            return;
+        }
+        ParameterTexts p;
+        p.text = {s.luhao,    combined,  s.sub,    s.dataType,         s.display,          s.valueType,
+                  s.startBit, s.endBit, record.text(kValue), record.text(kLower), record.text(kUpper), s.formula};
+        if (!columns_)
+            columns_ = proofreaderColumns(table_);
+        p.column = *columns_;
+        const PlaceScope atRecord(sink_, record.row());
+        proofreader(sink_, p);
+    }
+
+    ReportSink &sink_;
+    const Table &table_;
+    const int page_;
+    const Scope &scope_;
+    Settings remembered_;
+    // Found when the first record reaches a proofreader: a table without
+    // 值 or a limit column fails there, not before.
+    std::optional<std::array<int, 12>> columns_;
+};
+
+} // namespace
+
+std::optional<int> data_type_bytes(const QString &dataType)
+{
+    struct Width {
+        const char16_t *prefix;
+        int bytes;
+    };
+    static const Width kWidths[] = {
+        {u"单字", 1}, {u"双字", 2}, {u"单精", 4}, {u"双精", 8}, {u"四字", 4}, {u"其它", 3},
+    };
+    const QStringView prefix = QStringView(dataType).left(2);
+    for (const Width &w : kWidths)
+        if (prefix == QStringView(w.prefix))
+            return w.bytes;
+    return std::nullopt;
+}
+
+int table_begin_row(const QString &form)
+{
+    return form == QLatin1String("31") ? 7 : 6;
+}
+
+void check(const CheckContext &ctx, int sheetIndex)
+{
+    ReportSink &sink = ctx.sink;
+    const Workbook &workbook = ctx.workbook();
+    const Scope &scope = ctx.scope;
+    const QString &form = ctx.form();
+    if (sheetIndex < 0 || std::size_t(sheetIndex) >= workbook.sheets.size())
+        throw Failure(QStringLiteral("工作簿没有第%1个工作表").arg(sheetIndex + 1));
+    const SheetGrid &grid = workbook.sheets[std::size_t(sheetIndex)];
+    const int page = sheetIndex + 1;
+    if (!hasFormWidth(grid)) {
+        finding(sink, QStringLiteral("不是正确的IDS表格"));
+        return;
+    }
+    const bool form31 = form == QLatin1String("31");
+    if (form31)
+        checkPacketHeader(sink, grid, page);
+
+    const Table table = extractTable(grid, table_begin_row(form));
+    if (form31)
+        checkByteTotal(sink, grid, table, scope);
+
+    const Collected collected = collectCodes(sink, table);
+    reportRepeatsInSheet(sink, collected.codes);
+    checkLuhaoList(sink, collected.luhaos, form31);
+
+    if (table.recordCount() == 0) {
+        finding(sink, QStringLiteral("请确认导出的excel是否正确，检测到内容为空"));
+        return;
+    }
+    RecordPass(sink, table, page, scope).run();
+}
+
+} // namespace tabrix::check_25_31

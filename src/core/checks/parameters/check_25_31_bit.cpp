@@ -1,0 +1,276 @@
+#include "checks/parameters/check_25_31_bit.h"
+
+#include "checks/parameters/check_25_31.h"
+#include "format.h"
+#include "workbook.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <vector>
+
+namespace tabrix::check_25_31_bit {
+
+namespace {
+
+const QString kLuhao = QStringLiteral("路号(B)");
+const QString kCode = QStringLiteral("参数代号");
+const QString kSub = QStringLiteral("子代号");
+const QString kDataType = QStringLiteral("数据类型");
+const QString kValueType = QStringLiteral("值类型");
+const QString kStartBit = QStringLiteral("起始位");
+const QString kEndBit = QStringLiteral("结束位");
+
+const QString kNan = QStringLiteral("nan");
+
+// Findings have no markup of their own. The cell texts quoted in them are
+// escaped, so that a "<" in a cell cannot hide the rest of the line.
+void finding(ReportSink &sink, const QString &text)
+{
+    sink.line(html_lt_gt(text));
+}
+void finding(ReportSink &sink, const QString &text, const Place &place)
+{
+    sink.line(html_lt_gt(text), place);
+}
+
+bool digitsOnly(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+mpz_class readInteger(const QString &text)
+{
+    return parse_number(text, NumberMode::Integer).integer();
+}
+
+// A value as a brace set shows it: texts quoted, numbers bare, empty as nan.
+ListItem itemOf(const Record &record, const QString &label)
+{
+    const CellValue &v = record.value(label);
+    switch (v.type) {
+    case CellType::Empty:
+        return ListItem::empty();
+    case CellType::Text:
+        return ListItem::ofText(v.text);
+    default:
+        return ListItem::ofNumber(record.text(label));
+    }
+}
+
+// One field of a parameter split into bit fields, and where it stands.
+struct BitRecord {
+    QString luhao, code, sub, dataType, startBit, endBit;
+    ListItem luhaoItem, codeItem, typeItem;
+    Place row;
+    int subColumn, startColumn, endColumn;
+
+    Place cell(int column) const { return row.at(CellRef{0, column}); }
+};
+
+// A combined code of the whole workbook and where it occurs.
+struct FormCode {
+    QString combined;
+    Place place;
+};
+
+struct Collection {
+    std::vector<BitRecord> bits;
+    std::vector<FormCode> codes;
+    bool ended = false; // the check ended early with a line
+};
+
+// Reads every sheet's table; ends early at a sheet that is not a form sheet
+// and at a bit field whose sub code is not a number.
+Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
+{
+    Collection c;
+    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
+        const SheetGrid &grid = workbook.sheets[index];
+        const PlaceScope atSheet(sink, int(index), grid.name());
+        if (!hasFormWidth(grid)) {
+            finding(sink, QStringLiteral("不是正确的IDS表格"));
+            c.ended = true;
+            return c;
+        }
+        const Table table = extractTable(grid, beginRow);
+        for (int i = 0; i < table.recordCount(); ++i) {
+            const Record r = table.record(i);
+            const QString luhao = r.text(kLuhao);
+            const QString code = r.text(kCode);
+            QString sub = r.text(kSub);
+            const QString dataType = r.text(kDataType);
+            const QString valueType = r.text(kValueType);
+            const QString startBit = r.text(kStartBit);
+            const QString endBit = r.text(kEndBit);
+            const Place row = sink.context().at(r.row());
+            const Place subCell = sink.context().at(r.cell(kSub));
+
+            if (sub.contains(u'\r')) {
+                finding(sink, QStringLiteral("参数代号'%1'的子代号包含有换行符").arg(code), subCell);
+                sub.remove(u'\r');
+            }
+            if (sub.contains(u' ')) {
+                sub.remove(u' ');
+                finding(sink, QStringLiteral("参数代号'%1'的子代号包含有空格").arg(code), subCell);
+            }
+            if (luhao != kNan && sub == kNan)
+                finding(sink, QStringLiteral("参数代号'%1'的路号'%2'不为空，但子代号为空").arg(code, luhao), subCell);
+            if (sub != QLatin1String("/") && sub != kNan && valueType.contains(u'位')) {
+                if (!digitsOnly(sub)) {
+                    finding(sink, QStringLiteral("参数代号'%1'的子代号包含0~9以外的字符").arg(code), subCell);
+                    c.ended = true;
+                    return c;
+                }
+                c.bits.push_back({luhao, code, sub, dataType, startBit, endBit, itemOf(r, kLuhao), itemOf(r, kCode),
+                                  itemOf(r, kDataType), row, subCell.column, r.cell(kStartBit).column,
+                                  r.cell(kEndBit).column});
+            }
+            const QString combined = code + QLatin1Char('/') + (sub == QLatin1String("/") ? QStringLiteral("1") : sub);
+            if (combined != QLatin1String("nan/nan"))
+                c.codes.push_back({combined, sink.context().at(r.cell(kCode))});
+        }
+    }
+    return c;
+}
+
+// Positions at which a group of bit fields begins: the first bit record when
+// its sub code is "1", and every sub code "1" that does not follow on.
+std::vector<std::size_t> groupStarts(ReportSink &sink, const std::vector<BitRecord> &bits)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i + 1 < bits.size(); ++i) {
+        const QString &a = bits[i].sub;
+        const QString &b = bits[i + 1].sub;
+        if (i == 0) {
+            if (a != QLatin1String("1"))
+                finding(sink, QStringLiteral("第一个子代号不是1"), bits[0].cell(bits[0].subColumn));
+            else
+                starts.push_back(0);
+        }
+        if (readInteger(b) != readInteger(a) + 1 && b == QLatin1String("1"))
+            starts.push_back(i + 1);
+    }
+    return starts;
+}
+
+bool allSame(const std::vector<BitRecord> &bits, std::size_t begin, std::size_t end, ListItem BitRecord::*item)
+{
+    const QString first = quote_item(bits[begin].*item);
+    for (std::size_t k = begin + 1; k < end; ++k)
+        if (quote_item(bits[k].*item) != first)
+            return false;
+    return true;
+}
+
+QString braceSetOf(const std::vector<BitRecord> &bits, std::size_t begin, std::size_t end, ListItem BitRecord::*item)
+{
+    QList<ListItem> items;
+    for (std::size_t k = begin; k < end; ++k)
+        items << bits[k].*item;
+    return brace_set(items);
+}
+
+// The fields must run from the top bit of the data type (or of the 路号 for
+// 其它) down to bit 0, each starting just below the previous one.
+void checkBitLayout(ReportSink &sink, const std::vector<BitRecord> &bits, std::size_t begin, std::size_t end)
+{
+    const BitRecord &first = bits[begin];
+    const QString &code = first.code;
+    const std::optional<int> bytes = check_25_31::data_type_bytes(first.dataType);
+    if (!bytes) {
+        finding(sink, QStringLiteral("参数代号'%1'的数据类型'%2'错误").arg(code, first.dataType), first.row);
+        return;
+    }
+    for (std::size_t k = begin; k < end; ++k)
+        if (bits[k].startBit.isEmpty() || !digitsOnly(bits[k].startBit)) {
+            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'包含0~9以外的字符").arg(code, bits[k].startBit),
+                      bits[k].cell(bits[k].startColumn));
+            return;
+        }
+    for (std::size_t k = begin; k < end; ++k)
+        if (bits[k].endBit.isEmpty() || !digitsOnly(bits[k].endBit)) {
+            finding(sink, QStringLiteral("参数代号'%1'的结束位'%2'包含0~9以外的字符").arg(code, bits[k].endBit),
+                      bits[k].cell(bits[k].endColumn));
+            return;
+        }
+
+    const Place firstStart = first.cell(first.startColumn);
+    const mpz_class topStart = readInteger(first.startBit);
+    if (QStringView(first.dataType).left(2) != u"其它") {
+        if (topStart != 8 * *bytes - 1)
+            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'与数据类型'%3'不一致").arg(code, first.startBit, first.dataType),
+                      firstStart);
+    } else {
+        const mpz_class luhaoBytes = luhao_format(first.luhao).byteCount;
+        if (topStart != 8 * luhaoBytes - 1)
+            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'与路号'%3'不一致").arg(code, first.startBit, first.luhao),
+                      firstStart);
+    }
+    const BitRecord &last = bits[end - 1];
+    if (last.endBit != QLatin1String("0"))
+        finding(sink, QStringLiteral("参数代号'%1'的结束位'%2'不是'0'").arg(code, last.endBit), last.cell(last.endColumn));
+    for (std::size_t k = begin + 1; k < end; ++k)
+        if (readInteger(bits[k].startBit) + 1 != readInteger(bits[k - 1].endBit))
+            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'与结束位'%3'错位").arg(code, bits[k].startBit, bits[k - 1].endBit),
+                      bits[k].cell(bits[k].startColumn));
+}
+
+void checkGroup(ReportSink &sink, const std::vector<BitRecord> &bits, std::size_t begin, std::size_t end)
+{
+    const BitRecord &first = bits[begin];
+    if (!allSame(bits, begin, end, &BitRecord::luhaoItem))
+        finding(sink, QStringLiteral("子代号连续，但参数代号'%1'的路号'%2'不同")
+                      .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::luhaoItem)),
+                  first.row);
+    if (!allSame(bits, begin, end, &BitRecord::codeItem))
+        finding(sink, QStringLiteral("子代号连续，但参数代号'%1'不同").arg(braceSetOf(bits, begin, end, &BitRecord::codeItem)),
+                  first.row);
+    if (!allSame(bits, begin, end, &BitRecord::typeItem))
+        finding(sink, QStringLiteral("子代号连续，但参数代号'%1'的数据类型'%2'不同")
+                      .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::typeItem)),
+                  first.row);
+    for (std::size_t k = begin + 1; k < end; ++k)
+        if (readInteger(bits[k].sub) != readInteger(bits[k - 1].sub) + 1)
+            finding(sink, QStringLiteral("参数代号'%1'的子代号不连续").arg(first.code), bits[k].cell(bits[k].subColumn));
+    checkBitLayout(sink, bits, begin, end);
+}
+
+void reportRepeatsInWorkbook(ReportSink &sink, const std::vector<FormCode> &codes, const QString &form)
+{
+    QHash<QString, int> count;
+    std::vector<std::size_t> firstSeen;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (count[codes[i].combined]++ == 0)
+            firstSeen.push_back(i);
+    for (std::size_t i : firstSeen) {
+        const int n = count.value(codes[i].combined);
+        if (n > 1)
+            finding(sink, QStringLiteral("参数代号'%1'在%2单整单中重复出现%3次").arg(codes[i].combined, form, QString::number(n)),
+                      codes[i].place);
+    }
+}
+
+} // namespace
+
+void check(const CheckContext &ctx)
+{
+    ReportSink &sink = ctx.sink;
+    const Workbook &workbook = ctx.workbook();
+    const Scope &scope = ctx.scope;
+    const QString form = workbook.formNumber().value_or(QStringLiteral("None"));
+    const Collection c = collect(sink, workbook, check_25_31::table_begin_row(form));
+    if (c.ended)
+        return;
+    if (c.bits.empty()) {
+        finding(sink, QStringLiteral("该单没有子代号超过2个的参数"));
+        return;
+    }
+    const std::vector<std::size_t> starts = groupStarts(sink, c.bits);
+    for (std::size_t g = 0; g < starts.size(); ++g)
+        checkGroup(sink, c.bits, starts[g], g + 1 < starts.size() ? starts[g + 1] : c.bits.size());
+    if (scope.para_repeat)
+        reportRepeatsInWorkbook(sink, c.codes, form);
+}
+
+} // namespace tabrix::check_25_31_bit

@@ -1,0 +1,85 @@
+#include "checks/parameters/check_25_31_formula.h"
+
+#include "format.h"
+#include "formula/formula_translate.h"
+#include "workbook.h"
+
+namespace tabrix::check_25_31_formula {
+
+namespace {
+
+const QString kLuhaoLabel = QStringLiteral("路号(B)");
+const QString kCodeLabel = QStringLiteral("参数代号");
+const QString kFormulaLabel = QStringLiteral("转换公式");
+
+// The parameter table begins one row lower in form 31, whose sheets carry
+// packet header fields above it.
+int tableBeginRow(const Workbook &workbook)
+{
+    return workbook.formNumber() == QStringLiteral("31") ? 7 : 6;
+}
+
+QString cleanedFormula(QString formula)
+{
+    formula.remove(QLatin1Char('\r'));
+    formula.remove(QLatin1Char(' '));
+    return formula;
+}
+
+QString linePrefix(const QString &luhao, const QString &code, const QString &formula)
+{
+    return QStringLiteral("路号为'") + luhao + QStringLiteral("'，注入代号为'") + code
+           + QStringLiteral("'的公式'") + html_lt_gt(formula) + QStringLiteral("'");
+}
+
+void checkRecord(ReportSink &sink, const Record &record)
+{
+    // Every line about this formula, the translator's warnings included,
+    // points at its cell.
+    const PlaceScope atFormula(sink, record.cell(kFormulaLabel));
+    const QString luhao = record.text(kLuhaoLabel);
+    const QString code = record.text(kCodeLabel);
+    const QString formula = cleanedFormula(record.text(kFormulaLabel));
+    if (formula == QLatin1String("nan") || formula == QLatin1String("/"))
+        return;
+    if (!formula.contains(QLatin1Char('y')) && !formula.contains(QLatin1Char('Y'))) {
+        sink.line(linePrefix(luhao, code, formula) + QStringLiteral("有问题"));
+        return;
+    }
+    const formula::FormulaOutcome outcome = formula::idsFormula(sink, formula);
+    if (outcome.right)
+        return;
+    // The description may quote program text with comparisons in it.
+    sink.line(linePrefix(luhao, code, formula) + QStringLiteral("计算有错误: '")
+              + html_lt_gt(outcome.description) + QStringLiteral("'"));
+    const QString hints = formula::where_error(formula);
+    if (!hints.isEmpty())
+        sink.line(QStringLiteral("&nbsp;&nbsp;<font color=tomato>智能推测上述公式可能的错误原因：") + hints
+                  + QStringLiteral("</font>"));
+}
+
+} // namespace
+
+void check(const CheckContext &ctx)
+{
+    ReportSink &sink = ctx.sink;
+    const Workbook &workbook = ctx.workbook();
+    const int beginRow = tableBeginRow(workbook);
+    for (std::size_t index = 0; index < workbook.sheets.size(); ++index) {
+        const SheetGrid &grid = workbook.sheets[index];
+        const PlaceScope atSheet(sink, int(index), grid.name());
+        if (!hasFormWidth(grid)) {
+            sink.line(QStringLiteral("不是正确的IDS表格"));
+            return;
+        }
+        const Table table = extractTable(grid, beginRow);
+        if (table.recordCount() == 0)
+            continue;
+        for (const QString &label : {kLuhaoLabel, kCodeLabel, kFormulaLabel})
+            table.require(label);
+        for (int i = 0; i < table.recordCount(); ++i)
+            checkRecord(sink, table.record(i));
+    }
+}
+
+} // namespace tabrix::check_25_31_formula

@@ -1,0 +1,51 @@
+#pragma once
+// Runs independent pieces of a check run on the machine's cores while their
+// report lines reach the sink exactly as a sequential run would write them:
+// each piece writes into a buffer of its own, and the buffers are handed to
+// the sink in the pieces' order. A piece's failure (or a stop) comes out
+// when its turn comes, after the lines it wrote before it; the pieces after
+// it are not shown.
+#include "report.h"
+
+#include <functional>
+#include <vector>
+
+namespace tabrix {
+
+// Writes kept for later, with their places, in order.
+class BufferedSink : public ReportSink {
+public:
+    void write(const QString &text, const Place &place) override;
+    void endLine(const Place &place) override;
+    // Hands every kept write to `sink` in order and forgets them.
+    void replayInto(ReportSink &sink);
+
+private:
+    struct Entry {
+        bool lineEnd;
+        QString text;
+        Place place;
+    };
+    std::vector<Entry> entries_;
+};
+
+// How many threads a run uses: the machine's cores (at least one), unless
+// set otherwise.
+int run_threads();
+// Sets the threads of later runs; 0 goes back to the machine's cores. For
+// benchmarks and tests that compare one core with all.
+void set_run_threads(int threads);
+
+// Runs `pieces` (each given the sink to write to) with up to `threads`
+// threads and shows their writes in `sink` in order. With one thread the
+// pieces run one after another on the calling thread, writing directly.
+// Every thread takes over the caller's stop request.
+void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportSink &)>> &pieces,
+                  int threads = run_threads());
+
+// Calls `work(i)` for i in [0, count) with up to `threads` threads; returns
+// when all are done. The first failure in index order is thrown after all
+// have ended. Every thread takes over the caller's stop request.
+void for_each_index(int count, const std::function<void(int)> &work, int threads = run_threads());
+
+} // namespace tabrix
