@@ -6,6 +6,7 @@
 #include "tls_test_server.h"
 #include "update_settings.h"
 #include "updater.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -111,6 +112,14 @@ const QString kNetworkProblem = QStringLiteral("网络连接出现问题！！�
 
 // ---------------------------------------------------------------------------
 // Versions and meta.info
+
+TEST(VersionOrder, TheProgramAndItsBuildCarryOneVersion)
+{
+    // The updater compares this version with the server's; the package and
+    // the about box show the build's.
+    EXPECT_EQ(tabrix::programVersion(), QStringLiteral(TABRIX_PROJECT_VERSION));
+    EXPECT_EQ(tabrix::programVersion(), QStringLiteral("7.05"));
+}
 
 TEST(VersionOrder, ComparesDottedNumbersPartByPart)
 {
