@@ -1,36 +1,60 @@
 #!/usr/bin/env bash
-# Starts the window under a virtual X server, checks the sample folder and
-# saves a picture of the screen: docs/screenshot.png (or the path given).
+# Installs the programs into a temporary folder and takes two pictures under
+# a virtual X server, both started from a folder of their own (so nothing
+# is found relative to the repository):
+#   docs/screenshot.png         the installed tabrix checking samples/ids (F5)
+#   docs/screenshot-colours.png a line in every colour that report lines use
+# usage: scripts/screenshot.sh [OUTPUT_FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-out=${1:-$root/docs/screenshot.png}
+out=${1:-$root/docs}
 build=${BUILD_DIR:-build}
 bash scripts/setup.sh
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$build" --target tabrix-screenshot-driver
+cmake --build "$build" --target tabrix tabrix-check tabrix-screenshot-driver
 
-# A working folder of its own: the window writes conf/settings.json there
-# and finds its pictures through the link.
-work=$(mktemp -d)
-ln -s "$root/resources" "$work/resources"
+tmp=$(mktemp -d)
+prefix=$tmp/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+# A home of its own: the installed program keeps its settings in the user's
+# folders.
+mkdir -p "$tmp/home" "$tmp/work"
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_CACHE_HOME=$tmp/home/.cache
+export XDG_RUNTIME_DIR=$tmp/runtime && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 841x595x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-cleanup() { kill "$driver" "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
-driver=""
+program=""
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$tmp"
+}
 trap cleanup EXIT
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
 sleep 1
-(cd "$work" && DISPLAY=$display QT_QPA_PLATFORM=xcb "$root/$build/bin/tabrix-screenshot-driver" \
-    "$root/samples/ids" "$work/ready") &
-driver=$!
-for _ in $(seq 1 300); do
-  [ -e "$work/ready" ] && break
+mkdir -p "$out"
+
+# 1. The installed program, given the sample folder, then F5.
+(cd "$tmp/work" && exec "$prefix/bin/tabrix" "$root/samples/ids") &
+program=$!
+window=$(xdotool search --sync --onlyvisible --name '^Tabrix$' | head -1)
+sleep 1
+xdotool windowfocus --sync "$window" key F5
+sleep 6 # the sample folder's check and its lines
+import -window root "$out/screenshot.png"
+kill "$program"; wait "$program" 2>/dev/null || true; program=""
+
+# 2. Every colour of the report lines on the pane.
+(cd "$tmp/work" && exec "$root/$build/bin/tabrix-screenshot-driver" "$tmp/ready") &
+program=$!
+for _ in $(seq 1 100); do
+  [ -e "$tmp/ready" ] && break
   sleep 0.1
 done
-[ -e "$work/ready" ] || { echo "the window did not finish its check" >&2; exit 1; }
-mkdir -p "$(dirname "$out")"
-DISPLAY=$display import -window root "$out"
-echo "saved $out"
+[ -e "$tmp/ready" ] || { echo "the window did not show its lines" >&2; exit 1; }
+import -window root "$out/screenshot-colours.png"
+echo "saved $out/screenshot.png and $out/screenshot-colours.png"

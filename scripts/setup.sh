@@ -5,14 +5,15 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qtbase5-dev
+  qtbase5-dev qttranslations5-l10n
   libgtest-dev googletest
   libgmp-dev
   libxlsxwriter-dev
   python3-xlwt python3-xlrd python3-pandas
   python3-openpyxl
   openssl
-  xvfb imagemagick fonts-wqy-microhei
+  xvfb xdotool imagemagick fonts-wqy-microhei
+  desktop-file-utils appstream
   time
   clang libclang-rt-14-dev
 )

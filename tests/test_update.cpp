@@ -3,12 +3,15 @@
 #include "errors.h"
 #include "release_info.h"
 #include "test_support.h"
+#include "tls_test_server.h"
 #include "update_settings.h"
 #include "updater.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -25,6 +28,7 @@
 #include <memory>
 
 using tabrix::test::RecordingSink;
+using namespace tabrix::test;
 using namespace tabrix::update;
 
 namespace {
@@ -52,184 +56,6 @@ const QByteArray kUserAgent = QByteArrayLiteral(
 const QString kFolder = QStringLiteral("/power/tools_repo/static/tools/tabrix");
 const QString kMetaPath = kFolder + QStringLiteral("/meta.info");
 const QString kSetupPath = kFolder + QStringLiteral("/Setup.exe");
-
-// ---------------------------------------------------------------------------
-// Certificates
-
-struct ServerIdentity {
-    QSslCertificate certificate;
-    QSslKey key;
-};
-
-// A test CA and three server identities, written by openssl into a
-// temporary folder: one the CA signed for 127.0.0.1, one it signed for
-// another host, and one for 127.0.0.1 signed by a CA nobody trusts.
-class Certificates {
-public:
-    Certificates()
-    {
-        EXPECT_TRUE(dir_.isValid());
-        makeCa(QStringLiteral("ca"));
-        makeCa(QStringLiteral("rogue"));
-        trusted = makeServer(QStringLiteral("trusted"), QStringLiteral("ca"),
-                             QStringLiteral("127.0.0.1"),
-                             QStringLiteral("IP:127.0.0.1,DNS:localhost"));
-        otherHost = makeServer(QStringLiteral("other"), QStringLiteral("ca"),
-                               QStringLiteral("other.example"),
-                               QStringLiteral("DNS:other.example"));
-        untrusted = makeServer(QStringLiteral("untrusted"), QStringLiteral("rogue"),
-                               QStringLiteral("127.0.0.1"), QStringLiteral("IP:127.0.0.1"));
-    }
-
-    QString caFile() const { return dir_.filePath(QStringLiteral("ca.pem")); }
-
-    ServerIdentity trusted, otherHost, untrusted;
-
-private:
-    void openssl(const QStringList &args)
-    {
-        QProcess process;
-        process.setWorkingDirectory(dir_.path());
-        process.start(QStringLiteral("openssl"), args);
-        ASSERT_TRUE(process.waitForFinished(30000)) << "openssl did not run";
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    }
-
-    void makeCa(const QString &name)
-    {
-        openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                 "-nodes", "-keyout", name + ".key", "-out", name + ".pem", "-days", "2", "-subj",
-                 "/CN=Tabrix test " + name, "-addext", "basicConstraints=critical,CA:TRUE",
-                 "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-    }
-
-    ServerIdentity makeServer(const QString &name, const QString &ca, const QString &commonName,
-                              const QString &altNames)
-    {
-        QFile ext(dir_.filePath(name + ".ext"));
-        EXPECT_TRUE(ext.open(QIODevice::WriteOnly));
-        ext.write(("subjectAltName=" + altNames +
-                   "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-                      .toUtf8());
-        ext.close();
-        openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                 "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + commonName});
-        openssl({"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
-                 "-CAcreateserial", "-days", "2", "-out", name + ".pem", "-extfile",
-                 name + ".ext"});
-        ServerIdentity identity;
-        identity.certificate = QSslCertificate::fromPath(dir_.filePath(name + ".pem")).value(0);
-        QFile key(dir_.filePath(name + ".key"));
-        EXPECT_TRUE(key.open(QIODevice::ReadOnly));
-        identity.key = QSslKey(key.readAll(), QSsl::Ec);
-        EXPECT_FALSE(identity.certificate.isNull());
-        EXPECT_FALSE(identity.key.isNull());
-        return identity;
-    }
-
-    QTemporaryDir dir_;
-};
-
-const Certificates &certificates()
-{
-    static const Certificates made;
-    return made;
-}
-
-// ---------------------------------------------------------------------------
-// A small HTTPS server, run by the test's own event loops.
-
-struct Answer {
-    int status = 200;
-    QByteArray body;
-    bool withLength = true;
-    // Content-Length to declare instead of the body's size.
-    qint64 declaredLength = -1;
-    // Accept the request and never answer it.
-    bool silent = false;
-    // Keep the connection open after the body instead of closing it.
-    bool holdOpen = false;
-};
-
-struct SeenRequest {
-    QString path;
-    std::map<QByteArray, QByteArray> headers; // names in lower case
-};
-
-class TlsServer : public QTcpServer {
-public:
-    explicit TlsServer(const ServerIdentity &identity) : identity_(identity)
-    {
-        EXPECT_TRUE(listen(QHostAddress::LocalHost));
-    }
-
-    void answer(const QString &path, const Answer &answer) { answers_[path] = answer; }
-    QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
-    const std::vector<SeenRequest> &requests() const { return requests_; }
-    int requestsFor(const QString &path) const
-    {
-        return int(std::count_if(requests_.begin(), requests_.end(),
-                                 [&](const SeenRequest &r) { return r.path == path; }));
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        socket->setLocalCertificate(identity_.certificate);
-        socket->setPrivateKey(identity_.key);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
-            *buffer += socket->readAll();
-            const int end = buffer->indexOf("\r\n\r\n");
-            if (end >= 0 && !buffer->isEmpty()) {
-                respond(socket, buffer->left(end));
-                buffer->clear();
-            }
-        });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        socket->startServerEncryption();
-    }
-
-private:
-    void respond(QSslSocket *socket, const QByteArray &head)
-    {
-        const QList<QByteArray> lines = head.split('\n');
-        SeenRequest request;
-        request.path = QString::fromUtf8(lines.value(0).split(' ').value(1));
-        for (int i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const int colon = line.indexOf(':');
-            if (colon > 0)
-                request.headers[line.left(colon).toLower()] = line.mid(colon + 1).trimmed();
-        }
-        requests_.push_back(request);
-
-        const auto found = answers_.find(request.path);
-        const Answer answer = found != answers_.end() ? found->second : Answer{404, "no", true};
-        if (answer.silent)
-            return;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
-        out += "Connection: close\r\n";
-        if (answer.withLength) {
-            const qint64 length =
-                answer.declaredLength >= 0 ? answer.declaredLength : answer.body.size();
-            out += "Content-Length: " + QByteArray::number(length) + "\r\n";
-        }
-        out += "\r\n" + answer.body;
-        socket->write(out);
-        if (!answer.holdOpen)
-            socket->disconnectFromHost();
-    }
-
-    ServerIdentity identity_;
-    std::map<QString, Answer> answers_;
-    std::vector<SeenRequest> requests_;
-};
 
 QByteArray md5Hex(const QByteArray &data)
 {
@@ -286,6 +112,14 @@ const QString kNetworkProblem = QStringLiteral("网络连接出现问题！！�
 
 // ---------------------------------------------------------------------------
 // Versions and meta.info
+
+TEST(VersionOrder, TheProgramAndItsBuildCarryOneVersion)
+{
+    // The updater compares this version with the server's; the package and
+    // the about box show the build's.
+    EXPECT_EQ(tabrix::programVersion(), QStringLiteral(TABRIX_PROJECT_VERSION));
+    EXPECT_EQ(tabrix::programVersion(), QStringLiteral("7.05"));
+}
 
 TEST(VersionOrder, ComparesDottedNumbersPartByPart)
 {
@@ -667,15 +501,20 @@ TEST(Upgrade, WritesTheBatchFileAndSaysTheInstallerNeedsWindows)
 
 namespace {
 
+// Answers every box at once.
 class ScriptedPrompts : public UpdatePrompts {
 public:
     explicit ScriptedPrompts(bool accept) : accept_(accept) {}
-    bool ask(const QString &text) override
+    void ask(const QString &text, std::function<void(bool)> answered) override
     {
         asked << text;
-        return accept_;
+        answered(accept_);
     }
-    void inform(const QString &text) override { informed << text; }
+    void inform(const QString &text, std::function<void()> closed) override
+    {
+        informed << text;
+        closed();
+    }
 
     QStringList asked;
     QStringList informed;
@@ -686,23 +525,33 @@ private:
 
 } // namespace
 
-class ManualUpdate : public Download {
+class ManualUpdateFlow : public Download {
 protected:
-    void runWith(ScriptedPrompts &prompts)
+    // Runs the whole update; the test server answers from this thread's
+    // event loop meanwhile.
+    void runWith(const std::shared_ptr<ScriptedPrompts> &prompts, const UpdateSettings &settings)
     {
-        start_update_handy(sink, prompts, settingsFor(server.address(), work.path()),
-                           QStringLiteral("7.05"));
+        const std::shared_ptr<tabrix::ReportSink> shared(&sink, [](tabrix::ReportSink *) {});
+        tabrix::update::ManualUpdate update(shared, prompts, settings, QStringLiteral("7.05"));
+        QEventLoop loop;
+        QObject::connect(&update, &tabrix::update::ManualUpdate::finished, &loop, &QEventLoop::quit);
+        update.start();
+        loop.exec();
+    }
+    void runWith(const std::shared_ptr<ScriptedPrompts> &prompts)
+    {
+        runWith(prompts, settingsFor(server.address(), work.path()));
     }
     bool upgradeWritten() const { return QFile::exists(work.filePath("upgrade.bat")); }
 };
 
-TEST_F(ManualUpdate, AcceptedOfferDownloadsAndHandsOver)
+TEST_F(ManualUpdateFlow, AcceptedOfferDownloadsAndHandsOver)
 {
     const QByteArray installer = installerBytes(4096);
     publish(installer, md5Hex(installer));
-    ScriptedPrompts prompts(true);
+    const auto prompts = std::make_shared<ScriptedPrompts>(true);
     runWith(prompts);
-    EXPECT_EQ(prompts.asked, QStringList{"获取到最新版本：7.06，是否进行更新？"});
+    EXPECT_EQ(prompts->asked, QStringList{"获取到最新版本：7.06，是否进行更新？"});
     const QStringList lines = sink.lines();
     ASSERT_GE(lines.size(), 12);
     EXPECT_EQ(lines[0],
@@ -718,21 +567,19 @@ TEST_F(ManualUpdate, AcceptedOfferDownloadsAndHandsOver)
     EXPECT_TRUE(upgradeWritten());
 }
 
-TEST_F(ManualUpdate, DeclinedOfferDownloadsNothing)
+TEST_F(ManualUpdateFlow, DeclinedOfferDownloadsNothing)
 {
     publish(installerBytes(4096), md5Hex("x"));
-    ScriptedPrompts prompts(false);
-    runWith(prompts);
+    runWith(std::make_shared<ScriptedPrompts>(false));
     EXPECT_EQ(sink.lines(), QStringList{"<font color=purple>当前使用的版本是7.05，我们建议您升级到最新版7.06，因为最新版更优秀！</font>"});
     EXPECT_EQ(server.requestsFor(kSetupPath), 0);
     EXPECT_FALSE(QFile::exists(setupPath()));
 }
 
-TEST_F(ManualUpdate, FailedDownloadNeverStartsTheInstaller)
+TEST_F(ManualUpdateFlow, FailedDownloadNeverStartsTheInstaller)
 {
     publish(installerBytes(4096), md5Hex("not the installer"));
-    ScriptedPrompts prompts(true);
-    runWith(prompts);
+    runWith(std::make_shared<ScriptedPrompts>(true));
     const QStringList lines = sink.lines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[lines.size() - 2], "校验错误");
@@ -741,29 +588,53 @@ TEST_F(ManualUpdate, FailedDownloadNeverStartsTheInstaller)
     EXPECT_FALSE(QFile::exists(setupPath()));
 }
 
-TEST_F(ManualUpdate, NoNewerVersionOnlyInforms)
+TEST_F(ManualUpdateFlow, NoNewerVersionOnlyInforms)
 {
     server.answer(kMetaPath, {200, metaInfo("7.05", md5Hex("x"))});
-    ScriptedPrompts latest(true);
+    const auto latest = std::make_shared<ScriptedPrompts>(true);
     runWith(latest);
-    EXPECT_EQ(latest.informed, QStringList{"当前版本7.05是最新版本！"});
+    EXPECT_EQ(latest->informed, QStringList{"当前版本7.05是最新版本！"});
 
-    ScriptedPrompts offline(true);
-    start_update_handy(sink, offline, settingsFor(refusedAddress(), work.path()),
-                       QStringLiteral("7.05"));
-    EXPECT_EQ(offline.informed, QStringList{kNetworkProblem});
-    EXPECT_TRUE(latest.asked.isEmpty() && offline.asked.isEmpty());
+    const auto offline = std::make_shared<ScriptedPrompts>(true);
+    runWith(offline, settingsFor(refusedAddress(), work.path()));
+    EXPECT_EQ(offline->informed, QStringList{kNetworkProblem});
+    EXPECT_TRUE(latest->asked.isEmpty() && offline->asked.isEmpty());
     EXPECT_EQ(sink.lines(), QStringList());
 }
 
-TEST_F(ManualUpdate, AnUnreadableCertificateFileIsOneLine)
+TEST_F(ManualUpdateFlow, AnUnreadableCertificateFileIsOneLine)
 {
-    ScriptedPrompts prompts(true);
+    const auto prompts = std::make_shared<ScriptedPrompts>(true);
     UpdateSettings settings = settingsFor(server.address(), work.path());
     settings.caCertificatesFile = work.filePath("missing.pem");
-    start_update_handy(sink, prompts, settings, QStringLiteral("7.05"));
+    runWith(prompts, settings);
     EXPECT_EQ(sink.lines().size(), 1);
-    EXPECT_TRUE(prompts.asked.isEmpty() && prompts.informed.isEmpty());
+    EXPECT_TRUE(prompts->asked.isEmpty() && prompts->informed.isEmpty());
+}
+
+TEST_F(ManualUpdateFlow, EndsAtOnceWhenDestroyedDuringAnExchangeThatNeverEnds)
+{
+    Answer silent;
+    silent.silent = true;
+    server.answer(kMetaPath, silent);
+    UpdateSettings settings = settingsFor(server.address(), work.path());
+    settings.connectTimeoutMs = 60000;
+    const std::shared_ptr<tabrix::ReportSink> shared(&sink, [](tabrix::ReportSink *) {});
+    auto update = std::make_unique<tabrix::update::ManualUpdate>(
+        shared, std::make_shared<ScriptedPrompts>(true), settings, QStringLiteral("7.05"));
+    update->start();
+    QElapsedTimer waiting;
+    waiting.start();
+    while (server.requestsFor(kMetaPath) == 0 && waiting.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(server.requestsFor(kMetaPath), 1);
+    EXPECT_TRUE(update->exchanging());
+
+    QElapsedTimer closing;
+    closing.start();
+    update.reset();
+    EXPECT_LT(closing.elapsed(), 1000);
+    EXPECT_EQ(sink.lines(), QStringList());
 }
 
 TEST(StartupCheck, ReportsOnlyANewerVersion)

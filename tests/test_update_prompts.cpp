@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <optional>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -51,6 +53,15 @@ void answerNextBox(SeenBox &seen, QMessageBox::StandardButton button)
     });
 }
 
+// Runs the event loop until `done` holds (at most ten seconds).
+void waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 } // namespace
 
 TEST(UpdatePromptBoxes, AskOffersOkAndNo)
@@ -63,8 +74,12 @@ TEST(UpdatePromptBoxes, AskOffersOkAndNo)
                          Case{QMessageBox::NoButton, false}}) {
         MessageBoxPrompts prompts(nullptr);
         SeenBox seen;
+        std::optional<bool> answer;
+        prompts.ask(QStringLiteral("获取到最新版本：7.06，是否进行更新？"), [&](bool ok) { answer = ok; });
+        EXPECT_FALSE(answer) << "the box answers later, not inside ask";
         answerNextBox(seen, c.press);
-        EXPECT_EQ(prompts.ask(QStringLiteral("获取到最新版本：7.06，是否进行更新？")), c.accepted);
+        waitFor([&] { return answer.has_value(); });
+        EXPECT_EQ(answer, c.accepted);
         EXPECT_EQ(seen.title, QStringLiteral("版本更新"));
         EXPECT_EQ(seen.text, QStringLiteral("获取到最新版本：7.06，是否进行更新？"));
         EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::No);
@@ -75,8 +90,12 @@ TEST(UpdatePromptBoxes, InformShowsTheMessageWithOk)
 {
     MessageBoxPrompts prompts(nullptr);
     SeenBox seen;
+    bool closed = false;
+    prompts.inform(QStringLiteral("网络连接出现问题！！！"), [&] { closed = true; });
+    EXPECT_FALSE(closed);
     answerNextBox(seen, QMessageBox::Ok);
-    prompts.inform(QStringLiteral("网络连接出现问题！！！"));
+    waitFor([&] { return closed; });
+    EXPECT_TRUE(closed);
     EXPECT_EQ(seen.title, QStringLiteral("版本更新"));
     EXPECT_EQ(seen.text, QStringLiteral("网络连接出现问题！！！"));
     EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -44,16 +44,11 @@ QString expectedPane(const QString &path, const Scope &scope = {})
     return out;
 }
 
-// Working folder with the program's pictures, as in the repository.
-struct FolderWithAssets : test::WorkingFolder {
-    FolderWithAssets() { QFile::link(test::sourcePath("resources"), path() + "/resources"); }
-};
-
 } // namespace
 
 TEST(MainWindow, MenusActionsAndToolBarAsTabled)
 {
-    const FolderWithAssets folder;
+    const test::WorkingFolder folder; // the pictures are built in
     test::TestWindow w;
     struct Entry {
         const char *action, *text, *shortcut;
@@ -142,7 +137,7 @@ TEST(MainWindow, MenusActionsAndToolBarAsTabled)
     EXPECT_EQ(pane->objectName(), "textBrowser_output");
     EXPECT_EQ(pane->placeholderText(), placeholderText());
     EXPECT_EQ(pane->styleSheet(),
-              "QTextBrowser { background: url(./resources/assets/vema-ids.png); color: white;}");
+              "QTextBrowser { background: url(:/assets/vema-ids.png); color: white;}");
     EXPECT_EQ(pane->lineWrapMode(), QTextEdit::NoWrap);
     EXPECT_TRUE(pane->isReadOnly());
     EXPECT_EQ(w->menuBar()->objectName(), "menubar");
@@ -371,6 +366,7 @@ TEST(MainWindow, CodeValueViewerFromItsMenu)
     w->pane()->appendNow("before", Place{});
     w.dialogs->openFile = dat;
     w->action("actionmazhi")->trigger();
+    ASSERT_TRUE(w.finishWork());
     EXPECT_EQ(w.dialogs->asked.back().title, QStringLiteral("打开码值文件"));
     EXPECT_EQ(w.dialogs->asked.back().filters,
               QStringLiteral("二进制文件(*.dat);;二进制文件(*.bin);;其他二进制文件(*.*)"));
@@ -386,12 +382,14 @@ TEST(MainWindow, CodeValueViewerFromItsMenu)
     EXPECT_EQ(w.paneLines().size(), 2);
     w.dialogs->integerAnswer = 3;
     w->action("actioncolumns")->trigger();
+    ASSERT_TRUE(w.finishWork());
     EXPECT_EQ(w.paneLines(), QStringList({QStringLiteral("文件大小是10字节，超过阈值4字节，只显示前面4字节"),
                                           "0 -> 0: 001122", "1 -> 3: 33", QStringLiteral("Total Bytes：4")}));
 
     // The file gone before a redraw.
     QFile::remove(dat);
     w->action("actioncolumns")->trigger();
+    ASSERT_TRUE(w.finishWork());
     EXPECT_EQ(w.paneLines(), QStringList{QStringLiteral("查看码值失败！")});
 
     // Cancelled.
@@ -404,7 +402,7 @@ TEST(MainWindow, CodeValueViewerFromItsMenu)
 
 TEST(MainWindow, HelpBoxesShowTheirTexts)
 {
-    const FolderWithAssets folder;
+    const test::WorkingFolder folder; // the pictures are built in
     test::TestWindow w;
     struct Case {
         const char *action, *title;
@@ -508,28 +506,24 @@ TEST(MainWindow, ClearEmptiesThePaneAndTheToolBarFollowsItsSwitch)
     EXPECT_EQ(w.paneText(), "abc\n");
 }
 
-TEST(MainWindow, WorkOfTheWindowThreadKeepsConflictingCommandsOff)
+TEST(MainWindow, LongWorkKeepsConflictingCommandsOffUntilItEnds)
 {
     const test::WorkingFolder folder;
     test::TestWindow w;
     folder.write("codes.dat", QByteArray(100, 'x'));
     w.dialogs->openFile = folder.path() + "/codes.dat";
     const char *const conflicting[] = {"action_check", "action_clear", "action_open_dir", "action_save_result",
-                                       "actionmazhi", "action_exit", "action_export_ccsds_payload",
-                                       "action_upgrade"};
-    // The viewer's writes let the window handle its events now and then;
-    // what runs at that moment sees the commands disabled.
-    std::vector<bool> enabledInside;
-    QTest::qWait(80);
-    QTimer::singleShot(0, [&] {
-        for (const char *name : conflicting)
-            enabledInside.push_back(w->action(name)->isEnabled());
-    });
+                                       "actionmazhi", "action_export_ccsds_payload", "action_upgrade"};
+    // The work runs on a worker: the command returns at once, with the
+    // conflicting commands off until the work has ended.
     w->action("actionmazhi")->trigger();
-    ASSERT_EQ(enabledInside.size(), std::size(conflicting)) << "the window handled no events during the work";
-    for (size_t i = 0; i < enabledInside.size(); ++i)
-        EXPECT_FALSE(enabledInside[i]) << conflicting[i];
+    EXPECT_TRUE(w->busy());
+    for (const char *name : conflicting)
+        EXPECT_FALSE(w->action(name)->isEnabled()) << name;
+    EXPECT_TRUE(w->action("action_exit")->isEnabled()) << "the window can always be closed";
+    EXPECT_TRUE(w->action("action_info")->isEnabled());
+    ASSERT_TRUE(w.finishWork());
     for (const char *name : conflicting)
         EXPECT_TRUE(w->action(name)->isEnabled()) << name << " is back afterwards";
-    EXPECT_TRUE(w->action("action_info")->isEnabled());
+    EXPECT_EQ(w.paneLines().last(), QStringLiteral("Total Bytes：100"));
 }

@@ -197,3 +197,31 @@ TEST(CodeValueViewer, RowsOfHexadecimalBytes)
     EXPECT_FALSE(look(sink, dir.filePath("missing.dat"), 64, 100000));
     EXPECT_EQ(shown(pane), "");
 }
+
+TEST(ReportPane, ALongWriteFromAWorkerShowsTheSameInPieces)
+{
+    // Pieces end only after a line break that no element encloses.
+    const QString rows = QString("<font color=red>1</font> <b>x<br>y</b><br>").repeated(3);
+    const QStringList pieces = showablePieces(rows, 10);
+    EXPECT_EQ(pieces.join(QString()), rows);
+    EXPECT_EQ(pieces.size(), 3);
+    for (const QString &piece : pieces)
+        EXPECT_TRUE(piece.endsWith("</b><br>")) << piece.toStdString();
+    EXPECT_EQ(showablePieces("a</font>b<br>c<br>", 1), QStringList{"a</font>b<br>c<br>"}) << "unbalanced markup";
+
+    // The viewer's rows of a larger file, written on a worker, show as the
+    // same text as written at once.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("codes.dat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(200000, char(0x3C)));
+    f.close();
+    ReportPane atOnce;
+    WindowSink windowSink(atOnce);
+    ASSERT_TRUE(look(windowSink, f.fileName(), 64, 1000000));
+    ReportPane inPieces;
+    QueuedSink queued(inPieces.queue(), 0);
+    ASSERT_TRUE(look(queued, f.fileName(), 64, 1000000));
+    inPieces.flushPending();
+    EXPECT_EQ(inPieces.toPlainText(), atOnce.toPlainText());
+}

@@ -9,16 +9,23 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+// The pictures are compiled into this static library; their registration
+// is pulled in by name, outside any namespace.
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(tabrix);
+}
+
 namespace tabrix::app {
 
 const std::vector<ActionSpec> &actionSpecs()
 {
     static const std::vector<ActionSpec> specs{
-        {"action_open_file", "打开文件", "Ctrl+E", false, "resources/assets/openfile.ico", ""},
-        {"action_open_dir", "打开文件夹", "Ctrl+O", false, "resources/assets/open.ico", ""},
-        {"action_save_result", "保存结果", "Ctrl+S", false, "resources/assets/save.ico", ""},
-        {"action_exit", "退出", "Ctrl+Q", false, "resources/assets/exit.ico", ""},
-        {"action_check", "开始检查", "F5", false, "resources/assets/check.ico", ""},
+        {"action_open_file", "打开文件", "Ctrl+E", false, ":/assets/openfile.ico", ""},
+        {"action_open_dir", "打开文件夹", "Ctrl+O", false, ":/assets/open.ico", ""},
+        {"action_save_result", "保存结果", "Ctrl+S", false, ":/assets/save.ico", ""},
+        {"action_exit", "退出", "Ctrl+Q", false, ":/assets/exit.ico", ""},
+        {"action_check", "开始检查", "F5", false, ":/assets/check.ico", ""},
         {"action_set_max_caption_len", "设置最大字数", "", false, "", ""},
         {"action_event_serial", "27单事件序号重复性检查", "", true, "", ""},
         {"action_func_iden", "27.2单功能标识字节数一致性检查", "", true, "", ""},
@@ -27,9 +34,9 @@ const std::vector<ActionSpec> &actionSpecs()
         {"action_para_repeat", "25/31单整单参数代号重复性检查", "", true, "", ""},
         {"action_formula_correct", "25/31单转换公式正确性检查", "", true, "", ""},
         {"action_luhao", "31单路号与参数名一致性检查", "", true, "", ""},
-        {"action_clear", "清空屏幕", "Ctrl+R", false, "resources/assets/clear.ico", ""},
-        {"action_set_font", "设置字体", "Alt+F", false, "resources/assets/font.ico", ""},
-        {"action_set_color", "设置颜色", "Alt+C", false, "resources/assets/color.ico", "先选中文本，再设置颜色！"},
+        {"action_clear", "清空屏幕", "Ctrl+R", false, ":/assets/clear.ico", ""},
+        {"action_set_font", "设置字体", "Alt+F", false, ":/assets/font.ico", ""},
+        {"action_set_color", "设置颜色", "Alt+C", false, ":/assets/color.ico", "先选中文本，再设置颜色！"},
         {"action_show_toolbar", "显示工具栏", "Ctrl+T", true, "", ""},
         {"action_export_ccsds_payload", "导出31单CCSDS和载荷源包信息", "", false, "", ""},
         {"action_31_pack_pagenum", "导出31单所属包对应页码信息", "", false, "", ""},
@@ -41,7 +48,7 @@ const std::vector<ActionSpec> &actionSpecs()
         {"action_note", "注意事项", "F2", false, "", ""},
         {"action_auto_upgrade", "自动检查更新", "", true, "", ""},
         {"action_upgrade", "手动检查更新", "F4", false, "", ""},
-        {"action_about", "关于", "F3", false, "resources/assets/icon-lines.ico", ""},
+        {"action_about", "关于", "F3", false, ":/assets/icon-lines.ico", ""},
     };
     return specs;
 }
@@ -103,6 +110,7 @@ bool isSeparator(const char *entry)
 
 void setupCheckWindow(QMainWindow &window, QWidget *pane)
 {
+    registerPictures();
     window.resize(841, 595);
     window.setWindowTitle(QStringLiteral("Tabrix"));
     if (QFile::exists(QLatin1String(kWindowIcon)))

@@ -13,7 +13,7 @@ struct ActionSpec {
     const char *text;     // UTF-8
     const char *shortcut; // "" for none
     bool checkable;       // a switch; on at start
-    const char *icon;     // relative to the working folder; "" for none
+    const char *icon;     // a picture built into the program; "" for none
     const char *toolTip;  // "" for none
 };
 
@@ -29,10 +29,10 @@ const std::vector<MenuSpec> &menuSpecs();
 // The tool bar's entries in order, "-" for a separator.
 const std::vector<const char *> &toolBarEntries();
 
-// The window's icon, relative to the working folder.
-inline const char kWindowIcon[] = "./resources/assets/icon-lines.ico";
-inline const char kBackgroundStyle[] =
-    "QTextBrowser { background: url(./resources/assets/vema-ids.png); color: white;}";
+// The pictures of the window, built into the program (resources/tabrix.qrc)
+// so that it looks the same from any working folder.
+inline const char kWindowIcon[] = ":/assets/icon-lines.ico";
+inline const char kBackgroundPicture[] = ":/assets/vema-ids.png";
 
 // Builds the menus, actions, tool bar, status bar and central layout on
 // `window`; the actions are children of the window, found by object name.

@@ -1,5 +1,7 @@
 #include "code_value_viewer.h"
 
+#include "check_run.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,13 +19,16 @@ QString padded(qint64 value, int width)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
-QString rowsText(const QByteArray &bytes, int columns)
+QString rowsText(const QByteArray &bytes, int columns, const std::atomic<bool> &stop)
 {
     const qint64 length = bytes.size();
     const int rowWidth = decimalDigits(length / columns + 1);
     const int offsetWidth = decimalDigits(length);
     QString out;
     for (qint64 i = 0; i < length; i += columns) {
+        // A large file takes a while: a closing window need not wait for it.
+        if ((i / columns) % 4096 == 0 && stop.load())
+            throw RunStopped{};
         out += QStringLiteral("<font color=red size=6>%1</font>").arg(padded(i / columns, rowWidth));
         out += QStringLiteral(" <font color=black size=6>-></font> ");
         out += QStringLiteral("<font color=purple size=6>%1</font>").arg(padded(i, offsetWidth));
@@ -37,7 +42,7 @@ QString rowsText(const QByteArray &bytes, int columns)
 
 } // namespace
 
-bool look(ReportSink &sink, const QString &path, int columns, qint64 threshold)
+bool look(ReportSink &sink, const QString &path, int columns, qint64 threshold, const std::atomic<bool> &stop)
 {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
@@ -58,7 +63,7 @@ bool look(ReportSink &sink, const QString &path, int columns, qint64 threshold)
     const QByteArray bytes = file.read(shown);
     if (file.error() != QFileDevice::NoError)
         return true;
-    sink.plainLine(rowsText(bytes, columns));
+    sink.plainLine(rowsText(bytes, columns, stop));
     sink.plainLine(QStringLiteral("<font color=blue size=7>Total Bytes：%1</font>").arg(bytes.size()));
     return true;
 }

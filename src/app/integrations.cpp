@@ -1,8 +1,10 @@
 #include "integrations.h"
 
+#include "check_run.h"
+#include "errors.h"
 #include "export_run.h"
-#include "manual_update.h"
 #include "updater.h"
+#include "version.h"
 
 namespace tabrix::app::integrations {
 
@@ -23,16 +25,19 @@ void export27PageNum(ReportSink &sink, const QString &idsDir)
     run_export(sink, ExportKind::Page27, idsDir);
 }
 
-void manualUpdate(ReportSink &sink, QWidget *parent)
+void startupUpdateCheck(ReportSink &sink, const ProgramFiles &files)
 {
-    tabrix::manualUpdate(sink, parent);
-}
-
-void startupUpdateCheck(ReportSink &sink)
-{
+    update::UpdateSettings settings;
+    try {
+        settings = programUpdateSettings(files.updateSettingsFile, files.downloadFolder);
+    } catch (const Failure &failure) {
+        sink.plainLine(one_line(failure.description()));
+        return;
+    }
     // The update worker has already waited its second, in steps that let a
     // closing window stop it.
-    tabrix::startupUpdateCheck(sink, /*alreadyWaited=*/true);
+    settings.startupDelayMs = 0;
+    update::run_update_check(sink, settings, programVersion());
 }
 
 } // namespace tabrix::app::integrations

@@ -8,17 +8,23 @@
 #include "format.h"
 #include "help_texts.h"
 #include "integrations.h"
+#include "manual_update.h"
+#include "updater.h"
+#include "version.h"
 #include "workers.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QMimeData>
 #include <QToolBar>
 
 namespace tabrix::app {
@@ -59,10 +65,10 @@ const SettingsSwitch kSettingsSwitches[] = {
     {"action_caption", &Settings::caption},
 };
 
-// Commands that must not run inside work of the window's thread (an export,
-// the viewer, an update), nor start a second such work.
+// Commands that must not run while an export, the viewer or an update is
+// at work, nor start a second such work.
 const char *const kExclusiveCommands[] = {
-    "action_open_file", "action_open_dir", "action_save_result", "action_exit",
+    "action_open_file", "action_open_dir", "action_save_result",
     "action_check", "action_set_max_caption_len", "action_clear",
     "action_export_ccsds_payload", "action_31_pack_pagenum", "action_27_page_num",
     "actionmazhi", "actioncolumns", "action_max_bytes_to_display", "action_upgrade",
@@ -89,19 +95,34 @@ QUrl localTarget(const QUrl &url)
     return QUrl::fromLocalFile(url.path());
 }
 
+// The first local folder or file among dropped addresses; "" if none.
+QString droppedPath(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls())
+        return QString();
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+            return QDir::cleanPath(url.toLocalFile());
+    }
+    return QString();
+}
+
 } // namespace
 
 MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
-    : QMainWindow(parent), pane_(new ReportPane), dialogs_(std::move(options.dialogs)), sink_(*pane_)
+    : QMainWindow(parent), pane_(new ReportPane), dialogs_(std::move(options.dialogs)), sink_(*pane_),
+      files_(options.files ? *options.files : programFiles()), updatePrompts_(std::move(options.updatePrompts))
 {
     if (!dialogs_)
         dialogs_ = std::make_shared<Dialogs>();
+    if (!updatePrompts_)
+        updatePrompts_ = std::make_shared<update::MessageBoxPrompts>(this);
 
     // 1. Widgets, menus, actions, tool bar, pane and motto.
     pane_->setObjectName(QStringLiteral("textBrowser_output"));
     pane_->setReadOnly(true);
     pane_->setPlaceholderText(placeholderText());
-    pane_->setStyleSheet(QLatin1String(kBackgroundStyle));
+    pane_->setBackgroundPicture(QLatin1String(kBackgroundPicture));
     pane_->setLineWrapMode(QTextEdit::NoWrap);
     pane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Links are opened by handle_links, web addresses included, so that the
@@ -109,6 +130,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
     pane_->setOpenLinks(false);
     setupCheckWindow(*this, pane_);
     toolBar_ = findChild<QToolBar *>(QStringLiteral("toolBar"));
+    // A folder or workbook dropped anywhere on the window becomes the path.
+    setAcceptDrops(true);
+    pane_->setAcceptDrops(false);
     motto_ = mottos().at(int(QRandomGenerator::global()->bounded(quint32(mottos().size()))));
     statusBar()->showMessage(motto_ + QStringLiteral(" --- VEMA"));
 
@@ -120,9 +144,10 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
     loadSettingsFile();
     connectActions();
     toolBar_->setVisible(action("action_show_toolbar")->isChecked());
+    connect(toolBar_, &QToolBar::visibilityChanged, this, &MainWindow::toolBarVisibilityChanged);
     scope_ = buildScope();
     if (action("action_auto_upgrade")->isChecked()) {
-        update_thread_ = new RunUpdateThread(pane_->queue(), this);
+        update_thread_ = new RunUpdateThread(pane_->queue(), files_, this);
         update_thread_->start();
     }
 }
@@ -130,14 +155,22 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
 MainWindow::~MainWindow()
 {
     // Workers write to the pane's queue, which outlives them; still, a
-    // thread object must not go while its thread runs.
+    // thread object must not go while its thread runs. Every worker is asked
+    // to stop first, so that they wind down together.
     const auto runs = findChildren<RunCheckThread *>();
+    const auto tasks = findChildren<WindowTask *>();
     for (RunCheckThread *run : runs)
         run->requestStop();
+    for (WindowTask *task : tasks)
+        task->requestStop();
     if (update_thread_)
         update_thread_->requestInterruption();
+    delete manualUpdate_; // cancels its exchange and waits for its worker
+    manualUpdate_ = nullptr;
     for (RunCheckThread *run : runs)
         run->wait();
+    for (WindowTask *task : tasks)
+        task->wait();
     if (update_thread_)
         update_thread_->wait();
     console_.reset();
@@ -246,6 +279,21 @@ void MainWindow::editSwitchToggled()
     scope_ = buildScope();
 }
 
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!busy() && !droppedPath(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedPath(event->mimeData());
+    if (busy() || path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    choose_path(path);
+}
+
 bool MainWindow::event(QEvent *event)
 {
     // Hovering a menu entry or tool button sends an empty status tip, which
@@ -262,31 +310,43 @@ bool MainWindow::event(QEvent *event)
 
 void MainWindow::get_dir()
 {
-    ids_dir_ = dialogs_->existingDirectory(this, QStringLiteral("打开一个IDS导出的EXCEL文件夹"), dialogStart());
-    if (!ids_dir_.isEmpty())
-        sink_.plainLine(QStringLiteral("选择文件夹成功，当前检查路径：\n\n%1").arg(html_lt_gt(ids_dir_)));
-    else
-        sink_.plainLine(QStringLiteral("您尚未选择待检查文件夹"));
+    const QString chosen =
+        dialogs_->existingDirectory(this, QStringLiteral("打开一个IDS导出的EXCEL文件夹"), dialogStart());
+    if (!chosen.isEmpty())
+        return takePath(chosen, true);
+    // A cancelled dialog forgets the path chosen before.
+    ids_dir_.clear();
+    sink_.plainLine(QStringLiteral("您尚未选择待检查文件夹"));
     showPathInStatusBar();
-    if (!ids_dir_.isEmpty()) {
-        last_open_file_location_ = QFileInfo(ids_dir_).absolutePath();
-        update_settings();
-    }
 }
 
 void MainWindow::get_file_path()
 {
-    ids_dir_ = dialogs_->openFileName(this, QStringLiteral("打开一个IDS导出的EXCEL文件"), dialogStart(),
-                                      QStringLiteral("EXCEL文件(*.xls)"));
-    if (!ids_dir_.isEmpty())
-        sink_.plainLine(QStringLiteral("选择文件成功，当前检查文件：\n\n%1").arg(html_lt_gt(ids_dir_)));
-    else
-        sink_.plainLine(QStringLiteral("您尚未选择待检查文件"));
+    const QString chosen = dialogs_->openFileName(this, QStringLiteral("打开一个IDS导出的EXCEL文件"), dialogStart(),
+                                                  QStringLiteral("EXCEL文件(*.xls)"));
+    if (!chosen.isEmpty())
+        return takePath(chosen, false);
+    ids_dir_.clear();
+    sink_.plainLine(QStringLiteral("您尚未选择待检查文件"));
     showPathInStatusBar();
-    if (!ids_dir_.isEmpty()) {
-        last_open_file_location_ = ids_dir_;
-        update_settings();
-    }
+}
+
+void MainWindow::choose_path(const QString &path)
+{
+    takePath(path, QFileInfo(path).isDir());
+}
+
+void MainWindow::takePath(const QString &path, bool folder)
+{
+    ids_dir_ = path;
+    sink_.plainLine((folder ? QStringLiteral("选择文件夹成功，当前检查路径：\n\n%1")
+                            : QStringLiteral("选择文件成功，当前检查文件：\n\n%1"))
+                        .arg(html_lt_gt(ids_dir_)));
+    showPathInStatusBar();
+    // File dialogs start in the folder that holds a chosen folder, and at a
+    // chosen workbook itself.
+    last_open_file_location_ = folder ? QFileInfo(ids_dir_).absolutePath() : ids_dir_;
+    update_settings();
 }
 
 void MainWindow::start_check_thread()
@@ -315,12 +375,45 @@ void MainWindow::set_max_cap_len()
     scope_ = buildScope();
 }
 
+QString MainWindow::proposedResultName(const QString &folder, const QString &idsDir)
+{
+    const QFileInfo chosen(idsDir);
+    QString name = idsDir.isEmpty() ? QString() : chosen.isDir() ? chosen.fileName() : chosen.completeBaseName();
+    if (name.isEmpty())
+        name = QStringLiteral("检查结果");
+    return QDir(folder).filePath(name + QStringLiteral(".txt"));
+}
+
+std::optional<QString> MainWindow::resultTarget(const QString &chosen)
+{
+    const QString name = QFileInfo(chosen).fileName();
+    for (const char *workbook : {"xls", "xlsx", "xlsm"}) {
+        if (name.endsWith(QLatin1String(workbook), Qt::CaseInsensitive))
+            return std::nullopt;
+    }
+    if (QFileInfo(chosen).suffix().isEmpty())
+        return chosen + QStringLiteral(".txt");
+    return chosen;
+}
+
 void MainWindow::save_checked_result()
 {
-    const QString path = dialogs_->saveFileName(this, QStringLiteral("保存检查结果，请在文件名中输入保存结果文件名"),
-                                                dialogStart(), QStringLiteral("文本文件(*.txt)"));
-    if (path.isEmpty())
+    // The dialog starts in a folder (the last location may name the chosen
+    // workbook) and proposes a text file, never the workbook itself.
+    const QString start = dialogStart();
+    const QString folder = QFileInfo(start).isDir() ? start : QFileInfo(start).absolutePath();
+    const QString chosen =
+        dialogs_->saveFileName(this, QStringLiteral("保存检查结果，请在文件名中输入保存结果文件名"),
+                               proposedResultName(folder, ids_dir_), QStringLiteral("文本文件(*.txt)"));
+    if (chosen.isEmpty())
         return;
+    const std::optional<QString> target = resultTarget(chosen);
+    if (!target) {
+        sink_.plainLine(QStringLiteral("<font color=red>检查结果不能保存为EXCEL文件：%1。请另选一个以.txt结尾的文件名，本次没有写入任何文件。</font>")
+                            .arg(html_lt_gt(QDir::toNativeSeparators(chosen))));
+        return;
+    }
+    const QString path = *target;
     // Everything written so far belongs in the file.
     pane_->flushPending();
     const QByteArray text = pane_->toPlainText().toLocal8Bit();
@@ -366,6 +459,16 @@ void MainWindow::show_toolbar()
     update_settings();
 }
 
+void MainWindow::toolBarVisibilityChanged(bool visible)
+{
+    // The tool bar's own context menu hides it without the switch.
+    QAction *toggle = action("action_show_toolbar");
+    if (toggle->isChecked() == visible)
+        return;
+    toggle->setChecked(visible);
+    update_settings();
+}
+
 void MainWindow::handle_links(const QUrl &url)
 {
     // The pane keeps its lines: it never loads the link itself.
@@ -373,51 +476,92 @@ void MainWindow::handle_links(const QUrl &url)
 }
 
 // ---------------------------------------------------------------------------
-// Work on the window's thread
+// Long work, on workers
 
-void MainWindow::runExclusive(const std::function<void(ReportSink &)> &work)
+void MainWindow::beginExclusive()
 {
-    std::vector<QPointer<QAction>> disabled;
+    if (busyDepth_++ > 0)
+        return;
     for (const char *name : kExclusiveCommands) {
         QAction *a = action(name);
         if (a->isEnabled()) {
             a->setEnabled(false);
-            disabled.emplace_back(a);
+            disabledByWork_.emplace_back(a);
         }
     }
-    try {
-        work(sink_);
-    } catch (const Failure &f) {
-        sink_.failureLine(one_line(f.description()));
-    } catch (const std::exception &e) {
-        sink_.failureLine(one_line(html_lt_gt(QString::fromLocal8Bit(e.what()))));
-    } catch (...) {
-        sink_.failureLine(QStringLiteral("操作中止：未知错误"));
-    }
-    for (const QPointer<QAction> &a : disabled) {
+}
+
+void MainWindow::endExclusive()
+{
+    if (--busyDepth_ > 0)
+        return;
+    for (const QPointer<QAction> &a : disabledByWork_) {
         if (a)
             a->setEnabled(true);
     }
+    disabledByWork_.clear();
+}
+
+void MainWindow::runInBackground(std::function<void(ReportSink &, const std::atomic<bool> &)> work)
+{
+    beginExclusive();
+    auto *task = new WindowTask(std::move(work), pane_->queue(), this);
+    connect(task, &QThread::finished, this, [this, task] {
+        // What the work wrote keeps showing in steps after it ended.
+        task->deleteLater();
+        endExclusive();
+    });
+    task->start();
 }
 
 void MainWindow::export_ccsds_payload()
 {
-    runExclusive([this](ReportSink &sink) { integrations::exportCcsdsPayload(sink, ids_dir_); });
+    runInBackground([path = ids_dir_](ReportSink &sink, const std::atomic<bool> &) {
+        integrations::exportCcsdsPayload(sink, path);
+    });
 }
 
 void MainWindow::export_31_pack_pagenum()
 {
-    runExclusive([this](ReportSink &sink) { integrations::export31PageNum(sink, ids_dir_); });
+    runInBackground([path = ids_dir_](ReportSink &sink, const std::atomic<bool> &) {
+        integrations::export31PageNum(sink, path);
+    });
 }
 
 void MainWindow::export_27_page_num()
 {
-    runExclusive([this](ReportSink &sink) { integrations::export27PageNum(sink, ids_dir_); });
+    runInBackground([path = ids_dir_](ReportSink &sink, const std::atomic<bool> &) {
+        integrations::export27PageNum(sink, path);
+    });
 }
 
 void MainWindow::start_update_handy()
 {
-    runExclusive([this](ReportSink &sink) { integrations::manualUpdate(sink, this); });
+    update::UpdateSettings settings;
+    try {
+        settings = programUpdateSettings(files_.updateSettingsFile, files_.downloadFolder);
+    } catch (const Failure &failure) {
+        sink_.plainLine(one_line(failure.description()));
+        return;
+    }
+    beginExclusive();
+    manualUpdate_ = new update::ManualUpdate(std::make_shared<QueuedSink>(pane_->queue(), 0), updatePrompts_,
+                                             settings, programVersion(), this);
+    connect(manualUpdate_, &update::ManualUpdate::finished, this, [this] {
+        manualUpdate_->deleteLater();
+        manualUpdate_ = nullptr;
+        endExclusive();
+    });
+    manualUpdate_->start();
+}
+
+void MainWindow::showViewer()
+{
+    runInBackground([path = dat_path_, columns = max_columns_len_, most = max_bytes_thred_](
+                        ReportSink &sink, const std::atomic<bool> &stop) {
+        if (!look(sink, path, columns, most, stop))
+            sink.plainLine(QStringLiteral("查看码值失败！"));
+    });
 }
 
 void MainWindow::look_dat()
@@ -432,10 +576,7 @@ void MainWindow::look_dat()
     }
     pane_->clearPane();
     statusBar()->showMessage(dat_path_);
-    runExclusive([this](ReportSink &sink) {
-        if (!look(sink, dat_path_, max_columns_len_, max_bytes_thred_))
-            sink.plainLine(QStringLiteral("查看码值失败！"));
-    });
+    showViewer();
 }
 
 void MainWindow::set_look_columns_bytes_len()
@@ -447,10 +588,7 @@ void MainWindow::set_look_columns_bytes_len()
         return;
     pane_->clearPane();
     max_columns_len_ = *chosen;
-    runExclusive([this](ReportSink &sink) {
-        if (!look(sink, dat_path_, max_columns_len_, max_bytes_thred_))
-            sink.plainLine(QStringLiteral("查看码值失败！"));
-    });
+    showViewer();
 }
 
 void MainWindow::set_look_max_bytes()
@@ -469,8 +607,7 @@ void MainWindow::showBox(const QString &title, const QString &text, int icon)
 {
     QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
-    if (QFile::exists(QLatin1String(kWindowIcon)))
-        box.setWindowIcon(QIcon(QLatin1String(kWindowIcon)));
+    box.setWindowIcon(QIcon(QLatin1String(kWindowIcon)));
     box.exec();
 }
 

@@ -2,6 +2,7 @@
 // The main window: chosen path, check switches, output pane, settings file,
 // and the handlers of every menu command.
 #include "dialogs.h"
+#include "program_files.h"
 #include "report_pane.h"
 #include "scope.h"
 #include "settings_file.h"
@@ -9,11 +10,19 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QToolBar;
+
+namespace tabrix::update {
+class ManualUpdate;
+class UpdatePrompts;
+} // namespace tabrix::update
 
 namespace tabrix::app {
 
@@ -24,6 +33,11 @@ struct MainWindowOptions {
     bool redirectConsole = true;
     // The dialogs and the desktop; the standard ones when empty.
     std::shared_ptr<Dialogs> dialogs;
+    // Where the settings and the update's files live; found as a portable
+    // or an installed program when empty.
+    std::optional<ProgramFiles> files;
+    // The manual update's boxes; message boxes over the window when empty.
+    std::shared_ptr<update::UpdatePrompts> updatePrompts;
 };
 
 class MainWindow : public QMainWindow {
@@ -45,7 +59,11 @@ public:
     const Scope &scope() const { return scope_; }
     RunCheckThread *check_thread() const { return check_thread_; }
     RunUpdateThread *update_thread() const { return update_thread_; }
-    static QString file_json() { return QStringLiteral("conf/settings.json"); }
+    // The settings file, conf/settings.json of a portable copy.
+    const QString &file_json() const { return files_.settingsFile; }
+    const ProgramFiles &files() const { return files_; }
+    // True while an export, the viewer or a manual update is at work.
+    bool busy() const { return busyDepth_ > 0; }
     // The settings as the switches and the window state stand now.
     Settings currentSettings() const;
 
@@ -75,8 +93,20 @@ public:
     void export_27_page_num();
     void start_update_handy();
 
+    // Takes `path`, a folder or a file, as the path to check, as if chosen
+    // in the dialog (a dropped folder or workbook).
+    void choose_path(const QString &path);
+
+    // The name the save dialog proposes for the results.
+    static QString proposedResultName(const QString &folder, const QString &idsDir);
+    // The target of a save: `chosen` with ".txt" added when it names no
+    // extension; nothing for a name that ends in xls, xlsx or xlsm.
+    static std::optional<QString> resultTarget(const QString &chosen);
+
 protected:
     bool event(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void loadSettingsFile();
@@ -85,12 +115,22 @@ private:
     void editSwitchToggled();
     Scope buildScope() const;
     void showPathInStatusBar();
+    // Takes a chosen folder or workbook as the path to check: the report
+    // line, the status bar, where dialogs start, the settings.
+    void takePath(const QString &path, bool folder);
     // A folder to start dialogs in: the last location, or "." when gone.
     QString dialogStart() const;
-    // Runs work of the window's thread that writes to the pane, with the
-    // commands that could interfere disabled meanwhile; a failure that
-    // comes out of it is written as one line.
-    void runExclusive(const std::function<void(ReportSink &)> &work);
+    // Runs long work on a worker that writes to the pane, with the commands
+    // that could interfere disabled until it ends.
+    void runInBackground(std::function<void(ReportSink &, const std::atomic<bool> &)> work);
+    // Disables (and enables again) the commands that must not run while
+    // other work of the window is under way; the calls nest.
+    void beginExclusive();
+    void endExclusive();
+    void showViewer();
+    // Keeps the switch and the settings in step with the tool bar, however
+    // it was shown or hidden.
+    void toolBarVisibilityChanged(bool visible);
     void showBox(const QString &title, const QString &text, int icon);
 
     ReportPane *pane_ = nullptr;
@@ -98,6 +138,8 @@ private:
     std::shared_ptr<Dialogs> dialogs_;
     std::unique_ptr<ConsoleRedirect> console_;
     WindowSink sink_;
+    ProgramFiles files_;
+    std::shared_ptr<update::UpdatePrompts> updatePrompts_;
 
     QString ids_dir_;
     QString last_open_file_location_ = QStringLiteral(".");
@@ -108,8 +150,10 @@ private:
     Scope scope_;
     QPointer<RunCheckThread> check_thread_;
     QPointer<RunUpdateThread> update_thread_;
+    update::ManualUpdate *manualUpdate_ = nullptr;
     QString motto_;
     int busyDepth_ = 0;
+    std::vector<QPointer<QAction>> disabledByWork_;
 };
 
 } // namespace tabrix::app

@@ -47,12 +47,45 @@ bool showsNoText(const QString &text)
 
 // ---------------------------------------------------------------------------
 
+QStringList showablePieces(const QString &text, int pieceChars)
+{
+    if (text.size() <= pieceChars)
+        return {text};
+    QStringList pieces;
+    int depth = 0;
+    int cut = 0;
+    const QLatin1String lineBreak("<br>");
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('<'))
+            continue;
+        if (QStringView(text).mid(i, 4).compare(lineBreak, Qt::CaseInsensitive) == 0) {
+            if (depth == 0 && i + 4 - cut >= pieceChars) {
+                pieces << text.mid(cut, i + 4 - cut);
+                cut = i + 4;
+            }
+            i += 3;
+        } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('/')) {
+            if (--depth < 0)
+                return {text}; // not markup that can be followed
+        } else if (i + 1 < text.size() && text[i + 1].isLetter()) {
+            ++depth;
+        }
+    }
+    if (cut < text.size())
+        pieces << text.mid(cut);
+    return pieces;
+}
+
 void WriteQueue::post(quint64 generation, const QString &text, const Place &place)
 {
     if (!isCurrent(generation))
         return;
+    // Cut here, on the writing thread, so that the window appends a long
+    // write in steps and stays responsive meanwhile.
+    const QStringList pieces = showablePieces(text);
     const std::lock_guard lock(mutex_);
-    items_.push_back({generation, text, place});
+    for (int i = 0; i < pieces.size(); ++i)
+        items_.push_back({generation, pieces[i], place, i + 1 == pieces.size()});
 }
 
 std::deque<PendingWrite> WriteQueue::takeAll()
@@ -122,12 +155,13 @@ void ReportPane::appendBatch(std::deque<PendingWrite> &writes, bool withinBudget
     cursor.beginEditBlock();
     while (!writes.empty()) {
         const PendingWrite &w = writes.front();
+        const bool large = w.text.size() > 1024;
         if (queue_->isCurrent(w.generation))
-            appendWrite(cursor, w.text, w.place);
+            appendWrite(cursor, w);
         writes.pop_front();
-        // The clock is read only every few writes: it costs more than a
-        // short write does.
-        if (withinBudget && writes.size() % 64 == 0 && clock.elapsed() >= kDrainBudgetMs)
+        // The clock is read only every few short writes: it costs more than
+        // a short write does.
+        if (withinBudget && (large || writes.size() % 64 == 0) && clock.elapsed() >= kDrainBudgetMs)
             break;
     }
     cursor.endEditBlock();
@@ -135,8 +169,10 @@ void ReportPane::appendBatch(std::deque<PendingWrite> &writes, bool withinBudget
     ensureCursorVisible();
 }
 
-void ReportPane::appendWrite(QTextCursor &cursor, const QString &text, const Place &place)
+void ReportPane::appendWrite(QTextCursor &cursor, const PendingWrite &write)
 {
+    const QString &text = write.text;
+    const Place &place = write.place;
     // Every write shows its text as rich text, then a line break. A report
     // line (its text, then a line end that shows nothing) is kept as one
     // block: the text ends in a line separator and the line end's break
@@ -147,11 +183,20 @@ void ReportPane::appendWrite(QTextCursor &cursor, const QString &text, const Pla
     }
     if (cursor.block().length() == 1 && !place.isEmpty()) // the block is still empty
         cursor.block().setUserData(new PlaceData(place));
+    if (!write.endsWrite) {
+        // A piece of a long write ends in a line break that no element
+        // encloses: it becomes a block break, which reads the same and keeps
+        // every block short to lay out.
+        cursor.insertHtml(colours_.forDisplay(text.chopped(4)));
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        return;
+    }
     if (isPlainText(text))
         cursor.insertText(text, QTextCharFormat());
     else
-        cursor.insertHtml(text);
-    cursor.insertText(QString(QChar::LineSeparator), QTextCharFormat());
+        cursor.insertHtml(colours_.forDisplay(text));
+    if (write.endsWrite)
+        cursor.insertText(QString(QChar::LineSeparator), QTextCharFormat());
 }
 
 void ReportPane::appendNow(const QString &text, const Place &place)
@@ -177,6 +222,15 @@ quint64 ReportPane::beginRun()
     clear();
     document()->setUndoRedoEnabled(false);
     return generation;
+}
+
+void ReportPane::setBackgroundPicture(const QString &picture)
+{
+    setStyleSheet(QStringLiteral("QTextBrowser { background: url(%1); color: white;}").arg(picture));
+    colours_ = DisplayColours(averageColour(QImage(picture)));
+    // Links take the colour of the palette, which is made for a white page.
+    document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(colours_.shown(QStringLiteral("blue")).name()));
 }
 
 Place ReportPane::placeOfBlock(int blockNumber) const
@@ -224,13 +278,6 @@ void QueuedSink::write(const QString &text, const Place &place)
 void WindowSink::write(const QString &text, const Place &place)
 {
     pane_.appendNow(text, place);
-    // Long work on the window's thread (exports, the viewer, an update)
-    // lets the window repaint now and then; the commands that could
-    // interfere are disabled meanwhile.
-    if (sinceEvents_.elapsed() >= ReportPane::kDrainIntervalMs) {
-        QCoreApplication::processEvents();
-        sinceEvents_.restart();
-    }
 }
 
 } // namespace tabrix::app

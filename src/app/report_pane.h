@@ -11,6 +11,7 @@
 // new run starts, the pane is emptied and the generation moves on: writes of
 // earlier runs that arrive later are dropped. Writes of generation 0 (the
 // console, the update worker) are always shown.
+#include "display_colours.h"
 #include "report.h"
 
 #include <QElapsedTimer>
@@ -27,7 +28,16 @@ struct PendingWrite {
     quint64 generation;
     QString text;
     Place place;
+    // False for a piece of a long write that more pieces follow; such a
+    // piece ends in "<br>" (see showablePieces).
+    bool endsWrite = true;
 };
+
+// A long write (the code-value viewer's rows) cut into pieces that show the
+// same one after the other, so that the window can append it in steps:
+// cuts fall after a "<br>" that no element encloses, every `pieceChars`
+// characters or so. A write that cannot be cut so is one piece.
+QStringList showablePieces(const QString &text, int pieceChars = 16384);
 
 // Writes on their way to the pane; shared by the pane and every sink that
 // outlives a moment of it, so a late write never touches a pane that is gone.
@@ -62,10 +72,18 @@ public:
     void appendNow(const QString &text, const Place &place);
     // Appends every queued write now.
     void flushPending();
+    // True while writes wait to be appended.
+    bool hasPending() const { return !backlog_.empty() || !queue_->isEmpty(); }
     // Empties the pane and forgets queued writes.
     void clearPane();
     // Empties the pane for a new check run; returns the run's generation.
     quint64 beginRun();
+
+    // Shows `picture` (a file or resource path) tiled behind the lines, with
+    // white text; every colour the lines name, links included, is shown in
+    // a shade that reads on the picture.
+    void setBackgroundPicture(const QString &picture);
+    const DisplayColours &colours() const { return colours_; }
 
     // The place of the line shown at a point of the viewport; empty if none.
     Place placeAt(const QPoint &viewportPos) const;
@@ -82,13 +100,14 @@ protected:
 private:
     void drain();
     void appendBatch(std::deque<PendingWrite> &writes, bool withinBudget);
-    void appendWrite(QTextCursor &cursor, const QString &text, const Place &place);
+    void appendWrite(QTextCursor &cursor, const PendingWrite &write);
 
     std::shared_ptr<WriteQueue> queue_ = std::make_shared<WriteQueue>();
     // Writes taken from the queue but not yet appended (a drain ran out of
     // its time budget); they go before anything queued later.
     std::deque<PendingWrite> backlog_;
     QTimer drainTimer_;
+    DisplayColours colours_{Qt::white};
 };
 
 // A sink for threads other than the window's: queues its writes with the
@@ -104,16 +123,15 @@ private:
     quint64 generation_;
 };
 
-// A sink for the window's own thread: every write shows at once, and the
-// window repaints now and then during long work.
+// A sink for the window's own thread, for its short replies: every write
+// shows at once. Long work writes through a QueuedSink from a worker.
 class WindowSink : public ReportSink {
 public:
-    explicit WindowSink(ReportPane &pane) : pane_(pane) { sinceEvents_.start(); }
+    explicit WindowSink(ReportPane &pane) : pane_(pane) {}
     void write(const QString &text, const Place &place) override;
 
 private:
     ReportPane &pane_;
-    QElapsedTimer sinceEvents_;
 };
 
 // True when a write shows nothing but its line break: it is white space

@@ -1,5 +1,7 @@
 #include "settings_file.h"
 
+#include "error_texts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,14 +116,14 @@ SettingsLoad loadSettings(const QString &path, const Settings &defaults)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.failure = QStringLiteral("设置文件%1无法读取：%2").arg(path, file.errorString());
+        result.failure = QStringLiteral("设置文件%1无法读取：%2").arg(path, fileErrorText(path, file));
         return result;
     }
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
     if (parse.error != QJsonParseError::NoError) {
         result.failure = QStringLiteral("设置文件%1不是正确的JSON：%2（第%3个字符）")
-                             .arg(path, parse.errorString())
+                             .arg(path, jsonErrorText(parse.error))
                              .arg(parse.offset);
         return result;
     }
@@ -164,12 +166,12 @@ bool saveSettings(const QString &path, const Settings &settings, QString *error)
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = file.errorString();
+        *error = fileErrorText(path, file);
         return false;
     }
     const QByteArray text = settingsFileText(settings);
     if (file.write(text) != text.size() || !file.flush()) {
-        *error = file.errorString();
+        *error = fileErrorText(path, file);
         return false;
     }
     return true;

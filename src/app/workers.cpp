@@ -1,6 +1,7 @@
 #include "workers.h"
 
 #include "check_run.h"
+#include "errors.h"
 #include "format.h"
 #include "integrations.h"
 
@@ -17,25 +18,61 @@ void RunCheckThread::run()
     check_run(sink_, dir_or_file, scope, stop_);
 }
 
-RunUpdateThread::RunUpdateThread(std::shared_ptr<WriteQueue> queue, QObject *parent)
-    : QThread(parent), sink_(std::move(queue), 0)
+RunUpdateThread::RunUpdateThread(std::shared_ptr<WriteQueue> queue, ProgramFiles files, QObject *parent)
+    : QThread(parent), sink_(std::move(queue), 0), files_(std::move(files))
 {
 }
 
 void RunUpdateThread::run()
 {
-    // Wait in short steps so that a window closing meanwhile is not held up.
+    // Wait in short steps so that a window closing meanwhile is not held up;
+    // the exchange with the server stops the same way.
     for (int waited = 0; waited < kDelayMs; waited += 50) {
         if (isInterruptionRequested())
             return;
         msleep(50);
     }
     try {
-        integrations::startupUpdateCheck(sink_);
+        integrations::startupUpdateCheck(sink_, files_);
     } catch (const std::exception &e) {
         sink_.failureLine(one_line(html_lt_gt(QString::fromLocal8Bit(e.what()))));
     } catch (...) {
         sink_.failureLine(QStringLiteral("检查更新失败：未知错误"));
+    }
+}
+
+void StoppableSink::write(const QString &text, const Place &place)
+{
+    if (stop_.load())
+        throw RunStopped{};
+    QueuedSink::write(text, place);
+}
+
+WindowTask::WindowTask(Work work, std::shared_ptr<WriteQueue> queue, QObject *parent)
+    : QThread(parent), work_(std::move(work)), sink_(std::move(queue), stop_)
+{
+}
+
+void WindowTask::run()
+{
+    QString failure;
+    try {
+        work_(sink_, stop_);
+        return;
+    } catch (const RunStopped &) {
+        return; // the window is closing: nothing more to say
+    } catch (const Failure &f) {
+        failure = one_line(f.description());
+    } catch (const std::bad_alloc &) {
+        failure = QStringLiteral("操作中止：内存不足");
+    } catch (const std::exception &e) {
+        failure = one_line(html_lt_gt(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        failure = QStringLiteral("操作中止：未知错误");
+    }
+    try {
+        sink_.failureLine(failure);
+    } catch (const RunStopped &) {
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// The two worker threads of the window: one check run, and the update
-// check at start.
+// The worker threads of the window: a check run, the update check at start,
+// and the window's other long work (exports, the code-value viewer).
+#include "program_files.h"
 #include "report_pane.h"
 #include "scope.h"
 
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 namespace tabrix::app {
 
@@ -33,7 +35,7 @@ private:
 class RunUpdateThread : public QThread {
     Q_OBJECT
 public:
-    RunUpdateThread(std::shared_ptr<WriteQueue> queue, QObject *parent = nullptr);
+    RunUpdateThread(std::shared_ptr<WriteQueue> queue, ProgramFiles files, QObject *parent = nullptr);
 
     // How long the check waits after the window has opened.
     static constexpr int kDelayMs = 1000;
@@ -43,6 +45,39 @@ protected:
 
 private:
     QueuedSink sink_;
+    const ProgramFiles files_;
+};
+
+// A sink that ends the work writing to it once a stop is requested: the
+// next write throws tabrix::RunStopped (which no failure handler takes).
+class StoppableSink : public QueuedSink {
+public:
+    StoppableSink(std::shared_ptr<WriteQueue> queue, const std::atomic<bool> &stop)
+        : QueuedSink(std::move(queue), 0), stop_(stop) {}
+    void write(const QString &text, const Place &place) override;
+
+private:
+    const std::atomic<bool> &stop_;
+};
+
+// Long work of the window's own commands (an export, the code-value
+// viewer), run on a thread of its own; its writes show in the pane like a
+// check run's. A failure that comes out of the work becomes one line.
+class WindowTask : public QThread {
+    Q_OBJECT
+public:
+    using Work = std::function<void(ReportSink &, const std::atomic<bool> &stop)>;
+    WindowTask(Work work, std::shared_ptr<WriteQueue> queue, QObject *parent = nullptr);
+    // Asks the work to end at its next write or stop point; does not wait.
+    void requestStop() { stop_ = true; }
+
+protected:
+    void run() override;
+
+private:
+    Work work_;
+    std::atomic<bool> stop_{false};
+    StoppableSink sink_;
 };
 
 } // namespace tabrix::app

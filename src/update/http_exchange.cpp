@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThread>
 #include <QTimer>
 
 namespace tabrix::update {
@@ -17,6 +18,14 @@ const QByteArray kUserAgent = QByteArrayLiteral(
     "Chrome/98.0.4758.102 Safari/537.36");
 
 namespace {
+
+// How often a wait looks whether its thread was asked to stop.
+constexpr int kCancelPollMs = 50;
+
+bool cancelled()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
 
 QSslConfiguration tlsConfiguration(const UpdateSettings &settings)
 {
@@ -70,10 +79,20 @@ bool HttpExchange::waitForProgress(int timeoutMs)
     QObject::connect(reply_, &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
     QObject::connect(reply_, &QNetworkReply::metaDataChanged, &loop, &QEventLoop::quit);
     QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A worker whose work is cancelled (the window closes) stops waiting
+    // within one polling interval.
+    QTimer cancelPoll;
+    QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+        if (cancelled()) {
+            timedOut = true;
+            loop.quit();
+        }
+    });
+    cancelPoll.start(kCancelPollMs);
     timer.start(timeoutMs);
-    // On the window's thread the window repaints meanwhile but takes no
-    // input, so no second command starts inside this one.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (cancelled())
+        return false;
+    loop.exec();
     return !timedOut;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // One GET request to the update server, driven step by step by its caller
-// through local event loops, with time limits on every wait. TLS peers and
-// host names are always verified: a TLS error fails the request.
+// through local event loops, with time limits on every wait; meant for a
+// worker thread. A wait ends at once, as a failed request, when the thread
+// is asked to stop (QThread::requestInterruption). TLS peers and host names
+// are always verified: a TLS error fails the request.
 #include "update_settings.h"
 
 #include <QByteArray>

@@ -1,5 +1,6 @@
 #include "update_settings.h"
 
+#include "error_texts.h"
 #include "errors.h"
 
 #include <QFile>
@@ -59,7 +60,7 @@ UpdateSettings loadUpdateSettings(const QString &file)
     if (!in.exists())
         return settings;
     if (!in.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("无法读取更新设置文件%1：%2").arg(file, in.errorString()));
+        throw Failure(QStringLiteral("无法读取更新设置文件%1：%2").arg(file, fileErrorText(file, in)));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(in.read(1 << 16), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())

@@ -1,18 +1,21 @@
 #include "updater.h"
 
+#include "error_texts.h"
 #include "errors.h"
 #include "format.h"
 #include "http_exchange.h"
 #include "installer_handover.h"
 #include "release_info.h"
-#include "version.h"
+#include "check_run.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <exception>
 
 namespace tabrix::update {
@@ -156,7 +159,7 @@ bool download_latest_release(ReportSink &sink, const QString &latest, const QStr
     for (bool more = true; more;) {
         switch (exchange.read(part, 64 * 1024)) {
         case HttpExchange::Read::Data:
-            if (!download.add(part))
+            if (QThread::currentThread()->isInterruptionRequested() || !download.add(part))
                 return false;
             break;
         case HttpExchange::Read::End:
@@ -207,39 +210,123 @@ void run_upgrade(ReportSink &sink, const UpdateSettings &settings)
     QFile script(path);
     const QByteArray text = upgradeScript();
     if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.flush())
-        throw Failure(QStringLiteral("无法写入%1：%2").arg(path, script.errorString()));
+        throw Failure(QStringLiteral("无法写入%1：%2").arg(path, fileErrorText(path, script)));
     script.close();
     handOverToInstaller(sink, settings.workDir, kScript);
 }
 
-void start_update_handy(ReportSink &sink, UpdatePrompts &prompts, const UpdateSettings &settings,
-                        const QString &current)
+ManualUpdate::ManualUpdate(std::shared_ptr<ReportSink> sink, std::shared_ptr<UpdatePrompts> prompts,
+                           UpdateSettings settings, QString current, QObject *parent)
+    : QObject(parent), sink_(std::move(sink)), prompts_(std::move(prompts)), settings_(std::move(settings)),
+      current_(std::move(current))
 {
-    reportingFailures(sink, [&] {
-        const ReleaseInfo release = get_latest_release(current, settings);
-        if (!release.newer) {
-            prompts.inform(release.message);
-            return;
+}
+
+ManualUpdate::~ManualUpdate()
+{
+    if (worker_) {
+        // The exchange sees the request within its polling interval and
+        // aborts; the worker then returns.
+        worker_->requestInterruption();
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+bool ManualUpdate::exchanging() const
+{
+    return worker_ != nullptr;
+}
+
+void ManualUpdate::start()
+{
+    runOnWorker([this] { release_ = get_latest_release(current_, settings_); }, &ManualUpdate::offer);
+}
+
+void ManualUpdate::runOnWorker(std::function<void()> work, void (ManualUpdate::*then)())
+{
+    worker_ = QThread::create([this, work = std::move(work)] {
+        try {
+            work();
+        } catch (const Failure &failure) {
+            sink_->plainLine(one_line(failure.description()));
+            failed_ = true;
+        } catch (const std::exception &error) {
+            sink_->plainLine(one_line(html_lt_gt(QString::fromLocal8Bit(error.what()))));
+            failed_ = true;
         }
-        if (!prompts.ask(QStringLiteral("%1，是否进行更新？").arg(release.message))) {
-            sink.plainLine(QStringLiteral("<font color=purple>当前使用的版本是%1，我们建议您升级到最新版%2，因为最新版更优秀！</font>")
-                               .arg(current, release.version));
-            return;
-        }
-        sink.plainLine(QStringLiteral("<font color=salmon>将要从如下地址下载最新版本：Tabrix %1，下载后会自动更新哦。(^_^ 温馨提示：下载大概需要两分钟左右，休息一下，喝杯茶吧！^_^)</font>")
-                           .arg(release.version));
-        sink.plainLine(QStringLiteral("<a href=\"%1\">GitHub</a>").arg(settings.releasePage));
-        QElapsedTimer clock;
-        clock.start();
-        if (!download_latest_release(sink, release.version, current, settings)) {
-            sink.plainLine(QStringLiteral("<font color=red>网络可能有问题导致下载不成功，您可手动访问上面任意地址进行下载安装！</font>"));
-            return;
-        }
-        sink.plainLine(QStringLiteral("共用时：%1 秒").arg(double(clock.nsecsElapsed()) / 1e9, 0, 'f', 2));
-        sink.plainLine(QStringLiteral("<font color=purple>即将关闭软件，安装新版本！</font>"));
-        QThread::msleep(static_cast<unsigned long>(settings.restartDelayMs));
-        run_upgrade(sink, settings);
     });
+    connect(worker_, &QThread::finished, this, [this, then] {
+        worker_->wait();
+        delete worker_;
+        worker_ = nullptr;
+        if (failed_)
+            finish();
+        else
+            (this->*then)();
+    });
+    worker_->start();
+}
+
+void ManualUpdate::offer()
+{
+    const QPointer<ManualUpdate> self(this);
+    if (!release_.newer) {
+        prompts_->inform(release_.message, [self] {
+            if (self)
+                self->finish();
+        });
+        return;
+    }
+    prompts_->ask(QStringLiteral("%1，是否进行更新？").arg(release_.message), [self](bool yes) {
+        if (!self)
+            return;
+        if (yes) {
+            self->accepted();
+            return;
+        }
+        self->sink_->plainLine(
+            QStringLiteral("<font color=purple>当前使用的版本是%1，我们建议您升级到最新版%2，因为最新版更优秀！</font>")
+                .arg(self->current_, self->release_.version));
+        self->finish();
+    });
+}
+
+void ManualUpdate::accepted()
+{
+    sink_->plainLine(QStringLiteral("<font color=salmon>将要从如下地址下载最新版本：Tabrix %1，下载后会自动更新哦。(^_^ 温馨提示：下载大概需要两分钟左右，休息一下，喝杯茶吧！^_^)</font>")
+                         .arg(release_.version));
+    sink_->plainLine(QStringLiteral("<a href=\"%1\">GitHub</a>").arg(settings_.releasePage));
+    clock_.start();
+    runOnWorker([this] { downloadOk_ = download_latest_release(*sink_, release_.version, current_, settings_); },
+                &ManualUpdate::downloaded);
+}
+
+void ManualUpdate::downloaded()
+{
+    if (!downloadOk_) {
+        sink_->plainLine(QStringLiteral("<font color=red>网络可能有问题导致下载不成功，您可手动访问上面任意地址进行下载安装！</font>"));
+        finish();
+        return;
+    }
+    sink_->plainLine(QStringLiteral("共用时：%1 秒").arg(double(clock_.nsecsElapsed()) / 1e9, 0, 'f', 2));
+    sink_->plainLine(QStringLiteral("<font color=purple>即将关闭软件，安装新版本！</font>"));
+    // The pause lets the user read the lines; the window stays live.
+    restartTimer_ = new QTimer(this);
+    restartTimer_->setSingleShot(true);
+    connect(restartTimer_, &QTimer::timeout, this, &ManualUpdate::handOver);
+    restartTimer_->start(settings_.restartDelayMs);
+}
+
+void ManualUpdate::handOver()
+{
+    reportingFailures(*sink_, [this] { run_upgrade(*sink_, settings_); });
+    finish();
+}
+
+void ManualUpdate::finish()
+{
+    emit finished();
 }
 
 void run_update_check(ReportSink &sink, const UpdateSettings &settings, const QString &current)
@@ -257,19 +344,11 @@ void run_update_check(ReportSink &sink, const UpdateSettings &settings, const QS
 
 namespace tabrix {
 
-void startupUpdateCheck(ReportSink &sink, bool alreadyWaited)
+update::UpdateSettings programUpdateSettings(const QString &settingsFile, const QString &downloadFolder)
 {
-    using namespace update;
-    UpdateSettings settings;
-    try {
-        settings = loadUpdateSettings();
-    } catch (const Failure &failure) {
-        sink.plainLine(failure.description());
-        return;
-    }
-    if (alreadyWaited)
-        settings.startupDelayMs = 0;
-    run_update_check(sink, settings, programVersion());
+    update::UpdateSettings settings = update::loadUpdateSettings(settingsFile);
+    settings.workDir = downloadFolder;
+    return settings;
 }
 
 } // namespace tabrix

@@ -1,6 +1,7 @@
 #include "window_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -50,12 +51,22 @@ TestWindow::TestWindow()
     app::MainWindowOptions options;
     options.redirectConsole = false;
     options.dialogs = dialogs;
+    // A portable copy in the test's working folder: the settings go to
+    // conf/settings.json there, never to the user's own folders.
+    options.files = app::portableFiles(QDir::currentPath());
     window = std::make_unique<app::MainWindow>(std::move(options));
 }
 
 bool TestWindow::finishRun() const
 {
     const bool ended = waitUntil([this] { return window->check_thread() == nullptr; });
+    window->pane()->flushPending();
+    return ended;
+}
+
+bool TestWindow::finishWork() const
+{
+    const bool ended = waitUntil([this] { return !window->busy(); });
     window->pane()->flushPending();
     return ended;
 }
@@ -76,13 +87,6 @@ QStringList TestWindow::paneLines() const
 // Window tests need the application object before any widget exists.
 int main(int argc, char **argv)
 {
-    // Tests run in empty working folders, where the pane's background
-    // picture is missing; Qt says so on every repaint.
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-        if (!message.startsWith(QLatin1String("Could not create pixmap")))
-            previous(type, context, message);
-    });
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -84,6 +84,9 @@ struct TestWindow {
     app::MainWindow *operator->() const { return window.get(); }
     // Waits until the check run ends and its writes are in the pane.
     bool finishRun() const;
+    // Waits until the window's other work (an export, the viewer, an
+    // update) ends and its writes are in the pane.
+    bool finishWork() const;
     // The pane's plain text, everything queued included.
     QString paneText() const;
     // Each non-empty line of the pane's plain text.

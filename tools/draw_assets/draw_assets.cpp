@@ -1,5 +1,6 @@
 // Draws the window's pictures: the tool bar icons, the window icon and the
-// background tile of the output pane. Usage: tabrix-draw-assets FOLDER
+// background tile of the output pane, and the program's icon for the
+// desktop (tabrix-48.png, tabrix-256.png). Usage: tabrix-draw-assets FOLDER
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -177,6 +178,24 @@ bool saveIcon(const QString &folder, const char *name, const std::function<void(
     return true;
 }
 
+// The window icon for the desktop's icon theme, at `size` pixels square.
+bool saveThemeIcon(const QString &path, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(qreal(size) / kSize, qreal(size) / kSize);
+        drawWindowIcon(p);
+    }
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -193,5 +212,7 @@ int main(int argc, char *argv[])
               saveIcon(folder, "clear.ico", drawClear) && saveIcon(folder, "font.ico", drawFont) &&
               saveIcon(folder, "color.ico", drawColor);
     ok = ok && backgroundTile().save(folder + QStringLiteral("/vema-ids.png"), "PNG");
+    for (int size : {48, 256})
+        ok = ok && saveThemeIcon(folder + QStringLiteral("/tabrix-%1.png").arg(size), size);
     return ok ? 0 : 1;
 }

@@ -1,26 +1,38 @@
-// Starts the main window, chooses FOLDER as a user would, runs a check and,
-// once every line shows, touches READY_FILE and waits to be ended, so that a
-// script can take a picture of the screen.
+// Starts the main window and writes one report line in every colour that
+// report lines use, as the checks, exports, viewer and updater write them,
+// with a code-value view and a link; once everything shows, touches
+// READY_FILE and waits to be ended, so that a script can take a picture of
+// how readable each colour is on the pane (scripts/screenshot.sh).
 //
-// usage: tabrix-screenshot-driver FOLDER READY_FILE
+// usage: tabrix-screenshot-driver READY_FILE
+#include "chinese.h"
+#include "code_value_viewer.h"
 #include "main_window.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
 namespace {
 
-// Answers the folder dialog with the folder given on the command line.
-class ChosenFolder : public tabrix::app::Dialogs {
-public:
-    explicit ChosenFolder(QString folder) : folder_(std::move(folder)) {}
-    QString existingDirectory(QWidget *, const QString &, const QString &) override { return folder_; }
-
-private:
-    QString folder_;
+// A line of each colour, worded as the program's own lines of that colour.
+const char *const kLines[] = {
+    "<font color=#E13661 size=5>检索到IDS单号信息如下:</font>",
+    "<font color=salmon>*   单号25  :路径'/data/ids/25单_XX载荷平台遥测参数.xls'</font>",
+    "<font color=#fba9d5 size=5>正在处理25单，共有3个表单</font>",
+    "&nbsp;&nbsp;<font color=tomato>智能推测上述公式可能的错误原因：括号不匹配</font>",
+    "<font color=#03F0D4 size=5>检查25单完成！</font>",
+    "<font color=red>不存在路径: /data/missing</font>",
+    "<font color=blue size=5>开始提取信息</font>",
+    "<font color=orange size=6>^_^ 开心，信息提取完成了，记得和IDS表核对哦！^_^</font>",
+    "<font color=purple>当前使用的版本是7.05，我们建议您升级到最新版7.06，因为最新版更优秀！</font>",
+    "<font size=5>文件路径: <a href=\"file:///data/ids/result.txt\">/data/ids/result.txt</a></font>",
+    "没有颜色标记的行：白色",
 };
 
 } // namespace
@@ -28,32 +40,37 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tabrix-screenshot-driver FOLDER READY_FILE\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tabrix-screenshot-driver READY_FILE\n");
         return 2;
     }
-    const QString ready = QString::fromLocal8Bit(argv[2]);
+    tabrix::app::installChineseTranslations(app);
+    const QString ready = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir work;
     tabrix::app::MainWindowOptions options;
-    options.dialogs = std::make_shared<ChosenFolder>(QString::fromLocal8Bit(argv[1]));
+    options.redirectConsole = false;
+    options.files = tabrix::app::portableFiles(work.path());
     tabrix::app::MainWindow window(std::move(options));
+    window.action("action_auto_upgrade")->setChecked(false);
     window.move(0, 0);
     window.show();
 
     QTimer::singleShot(300, [&] {
-        window.action("action_open_dir")->trigger();
-        window.action("action_check")->trigger();
-    });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (window.check_thread() || !window.pane()->queue()->isEmpty())
-            return;
-        poll.stop();
-        // Let the last batch paint before the picture is taken.
+        tabrix::app::WindowSink sink(*window.pane());
+        for (const char *line : kLines)
+            sink.plainLine(QString::fromUtf8(line));
+        // The viewer's red, black, purple, magenta and blue.
+        QFile codes(QDir(work.path()).filePath(QStringLiteral("codes.dat")));
+        if (codes.open(QIODevice::WriteOnly))
+            codes.write(QByteArray::fromHex("EB90146F0001020304050607"));
+        codes.close();
+        tabrix::app::look(sink, codes.fileName(), 6, 100000);
         QTimer::singleShot(500, [&] {
+            window.pane()->verticalScrollBar()->setValue(0); // from the first line
+            QApplication::processEvents();
             QFile marker(ready);
             marker.open(QIODevice::WriteOnly);
         });
     });
-    QTimer::singleShot(600, [&] { poll.start(50); });
     return app.exec();
 }

@@ -1,8 +1,6 @@
 #include "manual_update.h"
 
-#include "errors.h"
-#include "version.h"
-
+#include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -10,44 +8,32 @@ namespace tabrix::update {
 
 namespace {
 
-int showBox(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
+// Opens a box that deletes itself once answered and hands the pressed
+// button to `answered`.
+void openBox(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
+             std::function<void(int)> answered)
 {
-    QMessageBox box(parent);
-    box.setWindowTitle(QStringLiteral("版本更新"));
-    box.setWindowIcon(QIcon(QStringLiteral("./resources/assets/icon-lines.ico")));
-    box.setText(text);
-    box.setStandardButtons(buttons);
-    return box.exec();
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("版本更新"));
+    box->setWindowIcon(parent ? parent->windowIcon() : QApplication::windowIcon());
+    box->setText(text);
+    box->setStandardButtons(buttons);
+    QObject::connect(box, &QDialog::finished, box, std::move(answered));
+    box->open();
 }
 
 } // namespace
 
-bool MessageBoxPrompts::ask(const QString &text)
+void MessageBoxPrompts::ask(const QString &text, std::function<void(bool)> answered)
 {
-    return showBox(parent_, text, QMessageBox::Ok | QMessageBox::No) == QMessageBox::Ok;
+    openBox(parent_, text, QMessageBox::Ok | QMessageBox::No,
+            [answered = std::move(answered)](int button) { answered(button == QMessageBox::Ok); });
 }
 
-void MessageBoxPrompts::inform(const QString &text)
+void MessageBoxPrompts::inform(const QString &text, std::function<void()> closed)
 {
-    showBox(parent_, text, QMessageBox::Ok);
+    openBox(parent_, text, QMessageBox::Ok, [closed = std::move(closed)](int) { closed(); });
 }
 
 } // namespace tabrix::update
-
-namespace tabrix {
-
-void manualUpdate(ReportSink &sink, QWidget *parent)
-{
-    using namespace update;
-    UpdateSettings settings;
-    try {
-        settings = loadUpdateSettings();
-    } catch (const Failure &failure) {
-        sink.plainLine(failure.description());
-        return;
-    }
-    MessageBoxPrompts prompts(parent);
-    start_update_handy(sink, prompts, settings, programVersion());
-}
-
-} // namespace tabrix
