@@ -2,7 +2,6 @@
 
 #include "errors.h"
 #include "format.h"
-#include "run.h"
 
 #include <QHash>
 #include <algorithm>

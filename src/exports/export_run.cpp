@@ -1,10 +1,9 @@
 #include "export_run.h"
 
-#include "check_run.h"
 #include "errors.h"
 #include "export.h"
+#include "folder_scan.h"
 #include "format.h"
-#include "inspect.h"
 
 #include <QFileInfo>
 #include <exception>
