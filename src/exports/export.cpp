@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "format.h"
+#include "insertion_ordered_map.h"
 
 #include <QHash>
 #include <algorithm>
@@ -38,38 +39,7 @@ constexpr int kForm27TableRow = 9;
 // Entries in the order of their first appearance; a key set again keeps its
 // place. Keys are lists of texts, so names holding "&" cannot run together.
 template <typename V>
-class OrderedMap {
-public:
-    V *find(const QStringList &key)
-    {
-        const auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
-    }
-    const V *find(const QStringList &key) const { return const_cast<OrderedMap *>(this)->find(key); }
-    V &emplace(const QStringList &key, const V &initial)
-    {
-        if (V *v = find(key))
-            return *v;
-        index_.emplace(key, entries_.size());
-        entries_.emplace_back(key, initial);
-        return entries_.back().second;
-    }
-    void assign(const QStringList &key, const V &value) { emplace(key, value) = value; }
-    template <typename Pred>
-    void removeIf(Pred pred)
-    {
-        std::erase_if(entries_, [&](const auto &e) { return pred(e.second); });
-        index_.clear();
-        for (size_t i = 0; i < entries_.size(); ++i)
-            index_.emplace(entries_[i].first, i);
-    }
-    const std::vector<std::pair<QStringList, V>> &entries() const { return entries_; }
-    bool empty() const { return entries_.empty(); }
-
-private:
-    std::vector<std::pair<QStringList, V>> entries_;
-    std::map<QStringList, size_t> index_;
-};
+using OrderedMap = InsertionOrderedMap<QStringList, V>;
 
 QString cleaned(QString text)
 {
@@ -275,7 +245,7 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
             return 0;
         }
         const QString ccsdsName = cleaned(ccsdsCell);
-        ccsds.emplace({ccsdsName}, kNullFields);
+        ccsds.slot({ccsdsName}, kNullFields);
         const QString payloadCell = grid.metadata(kPayloadRow, kPayloadCol);
         if (payloadCell == QLatin1String("nan")) {
             sink.line(sheetLine("sheet: '%1'所属数据段名'%2'为空", grid.name(), payloadCell),
@@ -283,7 +253,7 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
             return 0;
         }
         const QStringList payloadId = {ccsdsName, cleaned(payloadCell)};
-        payload.emplace(payloadId, kNullFields);
+        payload.slot(payloadId, kNullFields);
 
         const NamedRows rows = namedRows(grid, kForm31TableRow);
         for (const FieldRule &rule : fieldRules()) {
