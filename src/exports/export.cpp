@@ -1,4 +1,5 @@
 #include "export.h"
+#include "header_cells.h"
 
 #include "errors.h"
 #include "format.h"
@@ -22,19 +23,19 @@ const QString kValueLabel = QStringLiteral("值");
 const QChar kFullWidthComma(0xFF0C);
 
 // Header cells (grid row, column).
-constexpr int kDeviceRow = 0, kDeviceCol = 27;
-constexpr int kPageRow = 0, kPageCol = 34;
-constexpr int kDeviceCodeRow = 2, kDeviceCodeCol = 27;
-constexpr int kCcsdsRow = 6, kCcsdsCol = 17;
-constexpr int kPayloadRow = 6, kPayloadCol = 43;
-constexpr int kPacketCodeRow = 6, kPacketCodeCol = 5;
-constexpr int kInjectionRow = 5, kInjectionCol = 24;
-constexpr int kDomainRow = 6, kDomainCol = 6;
-constexpr int kLengthRow = 6, kLengthCol = 42;
-constexpr int kDataTypeRow = 7, kDataTypeCol = 8;
-constexpr int kSubsystemRow = 7, kSubsystemCol = 24;
-constexpr int kForm31TableRow = 7;
-constexpr int kForm27TableRow = 9;
+constexpr int kDeviceRow = sheet_header::kDeviceName.row, kDeviceCol = sheet_header::kDeviceName.column;
+constexpr int kPageRow = sheet_header::kPage.row, kPageCol = sheet_header::kPage.column;
+constexpr int kDeviceCodeRow = sheet_header::kDeviceCode.row, kDeviceCodeCol = sheet_header::kDeviceCode.column;
+constexpr int kCcsdsRow = form31::kCcsdsName.row, kCcsdsCol = form31::kCcsdsName.column;
+constexpr int kPayloadRow = form31::kSegment.row, kPayloadCol = form31::kSegment.column;
+constexpr int kPacketCodeRow = form31::kPacketCode.row, kPacketCodeCol = form31::kPacketCode.column;
+constexpr int kInjectionRow = form27::kInjectionCode.row, kInjectionCol = form27::kInjectionCode.column;
+constexpr int kDomainRow = form27::kIdentityDomain.row, kDomainCol = form27::kIdentityDomain.column;
+constexpr int kLengthRow = form27::kCommandDataLength.row, kLengthCol = form27::kCommandDataLength.column;
+constexpr int kDataTypeRow = form27::kDataType.row, kDataTypeCol = form27::kDataType.column;
+constexpr int kSubsystemRow = form27::kSubsystem.row, kSubsystemCol = form27::kSubsystem.column;
+constexpr int kForm31TableRow = form31::kTableBeginRow;
+constexpr int kForm27TableRow = form27::kTableBeginRow;
 
 // Entries in the order of their first appearance; a key set again keeps its
 // place. Keys are lists of texts, so names holding "&" cannot run together.
@@ -62,7 +63,7 @@ QString formShown(const std::optional<QString> &form)
 }
 
 // A form-31 workbook, or nothing after the refusal line.
-std::shared_ptr<const Workbook> form31(ReportSink &sink, const QString &path, const ExportEnvironment &env)
+std::shared_ptr<const Workbook> readForm31(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
     if (refusedExtension(sink, path))
         return nullptr;
@@ -217,7 +218,7 @@ QString remove_tail_num(const QString &name)
 int export_ccsds_payload_info(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
     const LocalStamp stamp = env.now();
-    const std::shared_ptr<const Workbook> wb = form31(sink, path, env);
+    const std::shared_ptr<const Workbook> wb = readForm31(sink, path, env);
     if (!wb)
         return 0;
     const PlaceScope atWorkbook(sink, path);
@@ -371,7 +372,7 @@ struct PacketPage {
 
 int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
-    const std::shared_ptr<const Workbook> wb = form31(sink, path, env);
+    const std::shared_ptr<const Workbook> wb = readForm31(sink, path, env);
     if (!wb)
         return 0;
     const PlaceScope atWorkbook(sink, path);

@@ -1,4 +1,5 @@
 #include "checks/commands/check_27_134.h"
+#include "header_cells.h"
 
 #include "checks/commands/hex_text.h"
 #include "errors.h"
@@ -25,10 +26,10 @@ struct FieldSpec {
     QString label() const { return QString::fromUtf16(name); }
 };
 
-constexpr FieldSpec kCode{5, 24, u"注入代号"};
-constexpr FieldSpec kDomain{6, 6, u"标识域"};
-constexpr FieldSpec kDataType{7, 8, u"数据类型标识符"};
-constexpr FieldSpec kSubsystem{7, 24, u"载荷子系统标识符"};
+constexpr FieldSpec kCode{form27::kInjectionCode.row, form27::kInjectionCode.column, u"注入代号"};
+constexpr FieldSpec kDomain{form27::kIdentityDomain.row, form27::kIdentityDomain.column, u"标识域"};
+constexpr FieldSpec kDataType{form27::kDataType.row, form27::kDataType.column, u"数据类型标识符"};
+constexpr FieldSpec kSubsystem{form27::kSubsystem.row, form27::kSubsystem.column, u"载荷子系统标识符"};
 
 // The four fields as read and, step by step, cleaned.
 struct Header {

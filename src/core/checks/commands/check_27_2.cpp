@@ -1,4 +1,5 @@
 #include "checks/commands/check_27_2.h"
+#include "header_cells.h"
 
 #include "checks/commands/check_27_134.h"
 #include "checks/commands/event_proofreaders_272.h"
@@ -13,7 +14,7 @@ namespace tabrix::check_27_2 {
 
 namespace {
 
-constexpr int kTableBeginRow = 9;
+constexpr int kTableBeginRow = form27::kTableBeginRow;
 
 // Bound on the character lines of one byte count: a damaged cell of many
 // thousand characters would otherwise write lines without end.

@@ -11,7 +11,7 @@ namespace tabrix::check_27_sequence_count {
 
 namespace {
 
-using ts_27::HeaderCell;
+using tabrix::HeaderCell;
 
 // One header field: where it stands and how its lines name it.
 struct Field {

@@ -4,6 +4,7 @@
 // the guards that refuse a wrong file or form, and the reading of one
 // workbook's injection codes with their command data lengths.
 #include "report.h"
+#include "header_cells.h"
 
 #include <QHash>
 #include <QString>
@@ -19,21 +20,9 @@ class SheetGrid;
 
 namespace tabrix::ts_27 {
 
-// A header cell of a command sheet, at a fixed grid position.
-struct HeaderCell {
-    int row;
-    int column;
-    CellRef ref() const { return CellRef::gridCell(row, column); }
-};
+// The header cells of a command sheet.
+using namespace form27;
 
-inline constexpr HeaderCell kInjectionCode{5, 24};    // 注入代号, Y7
-inline constexpr HeaderCell kSequenceCount{6, 30};    // 指令序列计数, AE8
-inline constexpr HeaderCell kCommandDataLength{6, 42}; // 指令数据长度, AQ8
-inline constexpr HeaderCell kDataType{7, 8};          // 数据类型标识符, I9
-inline constexpr HeaderCell kAuxiliaryCount{7, 40};   // 辅助序列计数, AO9
-
-// The command table (and event table) begins at this grid row.
-inline constexpr int kTableBeginRow = 9;
 
 // The cell text of a header cell; fails when the grid is too short.
 QString headerText(const SheetGrid &grid, HeaderCell cell);

@@ -1,4 +1,5 @@
 #include "checks/joint/sim_check_29_30.h"
+#include "header_cells.h"
 #include "checks/form_sheets.h"
 #include "insertion_ordered_map.h"
 
@@ -18,11 +19,11 @@ const QString kCodeLabel = QStringLiteral("包代号");
 const QString kIdLabel = QStringLiteral("包标识");
 const QString kLengthLabel = QStringLiteral("包长度(B)");
 
-constexpr int kPacketTableRow = 7; // form 29
+constexpr int kPacketTableRow = form29::kPacketTableRow;
 // Form-30 header cells (grid row, column).
-constexpr int kCodeRow30 = 5, kCodeColumn30 = 15;     // P
-constexpr int kIdRow30 = 5, kIdColumn30 = 44;         // AS
-constexpr int kLengthRow30 = 6, kLengthColumn30 = 5;  // F
+constexpr int kCodeRow30 = form30::kPacketCode.row, kCodeColumn30 = form30::kPacketCode.column;
+constexpr int kIdRow30 = form30::kPacketId.row, kIdColumn30 = form30::kPacketId.column;
+constexpr int kLengthRow30 = form30::kPacketLength.row, kLengthColumn30 = form30::kPacketLength.column;
 
 // Where a packet's identifier and length stand in one form.
 struct PacketEntry {

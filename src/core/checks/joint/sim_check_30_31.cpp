@@ -1,4 +1,5 @@
 #include "checks/joint/sim_check_30_31.h"
+#include "header_cells.h"
 #include "checks/form_sheets.h"
 #include "insertion_ordered_map.h"
 
@@ -14,11 +15,11 @@ namespace {
 
 const QString kSegmentLengthLabel = QStringLiteral("数据段长度(B)");
 
-constexpr int kSegmentTableRow = 7;
+constexpr int kSegmentTableRow = form30::kSegmentTableRow;
 // Header cells (grid row, column).
-constexpr int kCodeRow30 = 5, kCodeColumn30 = 15;     // P
-constexpr int kCodeRow31 = 6, kCodeColumn31 = 5;      // F
-constexpr int kLengthRow31 = 5, kLengthColumn31 = 31; // AF
+constexpr int kCodeRow30 = form30::kPacketCode.row, kCodeColumn30 = form30::kPacketCode.column;
+constexpr int kCodeRow31 = form31::kPacketCode.row, kCodeColumn31 = form31::kPacketCode.column;
+constexpr int kLengthRow31 = form31::kDataLength.row, kLengthColumn31 = form31::kDataLength.column;
 
 // Smallest sheets that hold the header cells read here. The form width is
 // not required.

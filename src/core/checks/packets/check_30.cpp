@@ -1,4 +1,5 @@
 #include "checks/packets/check_30.h"
+#include "header_cells.h"
 
 #include "errors.h"
 #include "format.h"
@@ -16,9 +17,9 @@ const QString kStart = QStringLiteral("起始字节");
 const QString kEnd = QStringLiteral("结束字节");
 const QString kLength = QStringLiteral("数据段长度(B)");
 
-constexpr int kSegmentTableRow = 7;
-constexpr int kPacketLengthRow = 6;
-constexpr int kPacketLengthColumn = 5; // F
+constexpr int kSegmentTableRow = form30::kSegmentTableRow;
+constexpr int kPacketLengthRow = form30::kPacketLength.row;
+constexpr int kPacketLengthColumn = form30::kPacketLength.column;
 
 // Sums and differences of byte offsets: exact while both sides are
 // integers, by double arithmetic as soon as one is a decimal.

@@ -1,4 +1,5 @@
 #include "checks/parameters/check_25_31.h"
+#include "header_cells.h"
 
 #include "checks/parameters/range_proof.h"
 #include "checks/parameters/value_proof.h"
@@ -52,13 +53,9 @@ bool isEmptyText(const QString &text)
 }
 
 // Form-31 packet header cells (grid row, column).
-struct HeaderCell {
-    int row;
-    int column;
-};
-constexpr HeaderCell kPacketCode{6, 5};   // 包代号, F
-constexpr HeaderCell kDataLength{5, 31};  // 数据长度, AF
-constexpr HeaderCell kSegment{6, 43};     // 所属数据段, AR
+using form31::kDataLength;
+using form31::kPacketCode;
+using form31::kSegment;
 
 CellRef at(HeaderCell c)
 {
@@ -485,7 +482,7 @@ std::optional<int> data_type_bytes(const QString &dataType)
 
 int table_begin_row(const QString &form)
 {
-    return form == QLatin1String("31") ? 7 : 6;
+    return form == QLatin1String("31") ? form31::kTableBeginRow : form25::kTableBeginRow;
 }
 
 void check(const CheckContext &ctx, int sheetIndex)

@@ -1,4 +1,6 @@
 #include "checks/parameters/check_25_31_formula.h"
+
+#include "checks/parameters/check_25_31.h"
 #include "checks/form_sheets.h"
 
 #include "format.h"
@@ -17,7 +19,7 @@ const QString kFormulaLabel = QStringLiteral("转换公式");
 // packet header fields above it.
 int tableBeginRow(const Workbook &workbook)
 {
-    return workbook.formNumber() == QStringLiteral("31") ? 7 : 6;
+    return check_25_31::table_begin_row(workbook.formNumber().value_or(QString()));
 }
 
 QString cleanedFormula(QString formula)
