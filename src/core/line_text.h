@@ -66,6 +66,12 @@ private:
     std::vector<QString> values_;
 };
 
+// A line made of a finished piece and a template: "prefix + line_text(...)".
+inline QString operator+(const QString &made, const LineText &more)
+{
+    return made + more.text();
+}
+
 // Shorthand for the usual case: `line_text(u"sheet%1的'%2'为空").arg(n, cell)`.
 inline LineText line_text(const char16_t *pattern)
 {

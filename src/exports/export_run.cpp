@@ -1,4 +1,5 @@
 #include "export_run.h"
+#include "line_text.h"
 
 #include "check_run.h"
 #include "errors.h"
@@ -31,7 +32,7 @@ QString rule(const char *piece)
 
 void missingPath(ReportSink &sink, const QString &path)
 {
-    sink.plainLine(QStringLiteral("<font color=red>不存在路径: %1</font>").arg(html_lt_gt(path)));
+    sink.plainLine(line_text(u"<font color=red>不存在路径: %1</font>").arg(html_lt_gt(path)));
 }
 
 // Scans the folder and lists what it found; nothing after the line that
@@ -46,7 +47,7 @@ std::optional<FoundForms> scanAndList(ReportSink &sink, const QString &folder)
     sink.plainLine(kFoundHeader);
     sink.plainLine(rule("+*"));
     for (const auto &[form, path] : found) {
-        sink.plainLine(QStringLiteral("<font color=salmon>*   单号%1:路径'%2'</font>")
+        sink.plainLine(line_text(u"<font color=salmon>*   单号%1:路径'%2'</font>")
                            .arg(form.leftJustified(4, QLatin1Char(' ')), html_lt_gt(path)));
     }
     sink.plainLine(rule("+*"));
@@ -152,7 +153,7 @@ ExportRunEnd run_export(ReportSink &sink, const std::function<void()> &driver)
     } catch (const std::bad_alloc &) {
         sink.failureLine(QStringLiteral("导出中止：内存不足"));
     } catch (const std::exception &e) {
-        sink.failureLine(one_line(QStringLiteral("导出中止：内部错误（%1）").arg(html_lt_gt(QString::fromUtf8(e.what())))));
+        sink.failureLine(one_line(line_text(u"导出中止：内部错误（%1）").arg(html_lt_gt(QString::fromUtf8(e.what())))));
     } catch (...) {
         sink.failureLine(QStringLiteral("导出中止：未知错误"));
     }

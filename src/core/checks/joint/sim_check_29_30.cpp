@@ -1,4 +1,5 @@
 #include "checks/joint/sim_check_29_30.h"
+#include "line_text.h"
 #include "checks/form_sheets.h"
 
 #include "errors.h"
@@ -134,7 +135,7 @@ bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
         const QString id = grid.metadata(kIdRow30, kIdColumn30);
         const QString length = grid.metadata(kLengthRow30, kLengthColumn30);
         if (packets.contains(code))
-            sink.line(QStringLiteral("30单'%1'的包代号'%2'重复").arg(html_lt_gt(grid.name()), html_lt_gt(code)),
+            sink.line(line_text(u"30单'%1'的包代号'%2'重复").arg(html_lt_gt(grid.name()), html_lt_gt(code)),
                       sheet.at(CellRef::gridCell(kCodeRow30, kCodeColumn30)));
         packets.enter(code, {id, length, sheet.at(CellRef::gridCell(kIdRow30, kIdColumn30)),
                              sheet.at(CellRef::gridCell(kLengthRow30, kLengthColumn30))});
@@ -146,11 +147,11 @@ bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
 std::optional<QString> form30Number(const Workbook &wb)
 {
     if (wb.sheets.empty())
-        throw Failure(QStringLiteral("'%1'中没有工作表，无法确认单号").arg(wb.path));
+        throw Failure(line_text(u"'%1'中没有工作表，无法确认单号").arg(wb.path));
     const QString label = wb.sheets.front().labelRowFirstText();
     std::optional<QString> form = firstFormNumberMatch(label);
     if (!form)
-        throw Failure(QStringLiteral("'%1'第一个工作表的首个标题'%2'中没有单号").arg(wb.path, label));
+        throw Failure(line_text(u"'%1'第一个工作表的首个标题'%2'中没有单号").arg(wb.path, label));
     return form;
 }
 
@@ -163,18 +164,18 @@ void compareFromSide(ReportSink &sink, const QString &ownForm, const PacketMap &
         const QString c = html_lt_gt(code);
         if (!other.contains(code)) {
             // Named first is the form that lacks the code.
-            sink.line(QStringLiteral("%1单中没有包代号'%2'，但%3单中有该包代号").arg(otherForm, c, ownForm),
+            sink.line(line_text(u"%1单中没有包代号'%2'，但%3单中有该包代号").arg(otherForm, c, ownForm),
                       otherWorkbook);
             continue;
         }
         const PacketEntry &mine = own.at(code);
         const PacketEntry &theirs = other.at(code);
         if (mine.id != theirs.id)
-            sink.line(QStringLiteral("%1单包代号'%2'的包标识'%3'与%4单包代号'%2'的包标识'%5'信息不吻合")
+            sink.line(line_text(u"%1单包代号'%2'的包标识'%3'与%4单包代号'%2'的包标识'%5'信息不吻合")
                           .arg(otherForm, c, html_lt_gt(theirs.id), ownForm, html_lt_gt(mine.id)),
                       theirs.idPlace);
         if (mine.length != theirs.length)
-            sink.line(QStringLiteral("%1单包代号'%2'的包长度'%3'与%4单包代号'%2'的包长度'%5'信息不吻合")
+            sink.line(line_text(u"%1单包代号'%2'的包长度'%3'与%4单包代号'%2'的包长度'%5'信息不吻合")
                           .arg(otherForm, c, html_lt_gt(theirs.length), ownForm, html_lt_gt(mine.length)),
                       theirs.lengthPlace);
     }
@@ -188,7 +189,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb29 = ctx.workbookOf(QStringLiteral("29"));
     const QString &path29 = wb29.path;
     if (wb29.formNumber() != QStringLiteral("29")) {
-        sink.line(QStringLiteral("请确认'%1'是否是29单导出的excel文件").arg(html_lt_gt(path29)),
+        sink.line(line_text(u"请确认'%1'是否是29单导出的excel文件").arg(html_lt_gt(path29)),
                   workbookPlace(path29));
         return;
     }
@@ -199,7 +200,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb30 = ctx.workbookOf(QStringLiteral("30"));
     const QString &path30 = wb30.path;
     if (form30Number(wb30) != QStringLiteral("30")) {
-        sink.line(QStringLiteral("请确认'%1'是否是30单导出的excel文件").arg(html_lt_gt(path30)),
+        sink.line(line_text(u"请确认'%1'是否是30单导出的excel文件").arg(html_lt_gt(path30)),
                   workbookPlace(path30));
         return;
     }
@@ -207,11 +208,11 @@ void check(const CheckContext &ctx)
     if (!readForm30(sink, wb30, packets30))
         return;
 
-    sink.plainLine(QStringLiteral("正在同时处理29单(共有%1个表单)和30单(共有%2个表单)")
+    sink.plainLine(line_text(u"正在同时处理29单(共有%1个表单)和30单(共有%2个表单)")
                        .arg(wb29.sheets.size())
                        .arg(wb30.sheets.size()));
     if (packets29.size() != packets30.size())
-        sink.line(QStringLiteral("30单有'%1'个包代号，而29单却有'%2'个，两单的包代号个数不吻合，差别是%3")
+        sink.line(line_text(u"30单有'%1'个包代号，而29单却有'%2'个，两单的包代号个数不吻合，差别是%3")
                       .arg(packets30.size())
                       .arg(packets29.size())
                       .arg(html_lt_gt(brace_set(codesInOnlyOne(packets29, packets30)))),
