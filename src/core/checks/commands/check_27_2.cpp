@@ -164,7 +164,7 @@ private:
     QString valuePart() const { return paramPart() + line_text(u"的值'%1'").arg(t_.value.text); }
     QString limitPart(const QString &word, const SourcedText &limit) const
     {
-        return paramPart() + line_text(u"的%1'%2'").arg(word, html_lt_gt(limit.text));
+        return paramPart() + line_text(u"的%1'%2'").arg(word, limit.text);
     }
 
     ReportSink &sink_;

@@ -39,7 +39,7 @@ mpz_class byteCount(const EventParameter &p)
 {
     const std::optional<Number> n = try_parse_number(p.bytes, NumberMode::Integer);
     if (!n)
-        throw Failure(parameterPrefix(p) + line_text(u"的字节数'%1'不是整数，无法与取值的位数比较").arg(html_lt_gt(p.bytes)));
+        throw Failure(parameterPrefix(p) + line_text(u"的字节数'%1'不是整数，无法与取值的位数比较").arg(p.bytes));
     return n->integer();
 }
 
@@ -80,7 +80,7 @@ mpz_class limitValue(const EventParameter &p, const QString &what, const QString
     const std::optional<mpz_class> v = hex_text::readHex(limitDigits(limit));
     if (!v)
         throw Failure(parameterPrefix(p)
-                      + line_text(u"的%1'%2'没有十六进制数字，无法比较上下限").arg(what, html_lt_gt(limit)));
+                      + line_text(u"的%1'%2'没有十六进制数字，无法比较上下限").arg(what, limit));
     return *v;
 }
 
@@ -152,11 +152,11 @@ void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const
         return;
     }
     if (p.lower[0] != QLatin1Char('>')) {
-        sink.line(prefix + line_text(u"的下限'%1'不以'大于号&gt;'开始").arg(html_lt_gt(p.lower)), cells.lower);
+        sink.line(prefix + line_text(u"的下限'%1'不以'大于号&gt;'开始").arg(p.lower), cells.lower);
         return;
     }
     if (p.upper[0] != QLatin1Char('<')) {
-        sink.line(prefix + line_text(u"的上限'%1'不以'小于号&lt;'开始").arg(html_lt_gt(p.upper)), cells.upper);
+        sink.line(prefix + line_text(u"的上限'%1'不以'小于号&lt;'开始").arg(p.upper), cells.upper);
         return;
     }
 
@@ -177,12 +177,12 @@ void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const
         return;
     }
     if (const auto c = hex_text::firstNonHexCharacter(lowerDigits)) {
-        sink.line(prefix + line_text(u"的下限'%1'的字符'%2'取值超过0~F").arg(lowerShown, html_lt_gt(*c)),
+        sink.line(prefix + line_text(u"的下限'%1'的字符'%2'取值超过0~F").arg(lowerShown, *c),
                   cells.lower);
         return;
     }
     if (const auto c = hex_text::firstNonHexCharacter(upperDigits)) {
-        sink.line(prefix + line_text(u"的上限'%1'的字符'%2'取值超过0~F").arg(upperShown, html_lt_gt(*c)),
+        sink.line(prefix + line_text(u"的上限'%1'的字符'%2'取值超过0~F").arg(upperShown, *c),
                   cells.upper);
         return;
     }

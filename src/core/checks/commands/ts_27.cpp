@@ -74,7 +74,7 @@ bool refuseNonXls(ReportSink &sink, const QString &path)
 {
     if (hasXlsExtension(path))
         return false;
-    sink.line(line_text(u"请确认'%1'是否为excel文件").arg(html_lt_gt(path)));
+    sink.line(line_text(u"请确认'%1'是否为excel文件").arg(path));
     return true;
 }
 
@@ -84,7 +84,7 @@ bool refuseForm(ReportSink &sink, const Workbook &wb, const QStringList &accepte
     if (form && accepted.contains(*form))
         return false;
     sink.line(line_text(u"请确认是否是%1单，这里检查到是%2单")
-                  .arg(expected, html_lt_gt(form.value_or(QStringLiteral("None")))));
+                  .arg(expected, form.value_or(QStringLiteral("None"))));
     return true;
 }
 

@@ -81,7 +81,7 @@ bool refused(ReportSink &sink, const Workbook &wb, Form form)
 {
     if (wb.formNumber() == kFormNames[form])
         return false;
-    sink.line(line_text(u"请确认'%1'是否是%2单导出的excel文件").arg(html_lt_gt(wb.path), kFormNames[form]),
+    sink.line(line_text(u"请确认'%1'是否是%2单导出的excel文件").arg(wb.path, kFormNames[form]),
               ts_27::wholeWorkbook(wb.path));
     return true;
 }

@@ -135,7 +135,7 @@ bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
         const QString id = grid.metadata(kIdRow30, kIdColumn30);
         const QString length = grid.metadata(kLengthRow30, kLengthColumn30);
         if (packets.contains(code))
-            sink.line(line_text(u"30单'%1'的包代号'%2'重复").arg(html_lt_gt(grid.name()), html_lt_gt(code)),
+            sink.line(line_text(u"30单'%1'的包代号'%2'重复").arg(grid.name(), code),
                       sheet.at(CellRef::gridCell(kCodeRow30, kCodeColumn30)));
         packets.enter(code, {id, length, sheet.at(CellRef::gridCell(kIdRow30, kIdColumn30)),
                              sheet.at(CellRef::gridCell(kLengthRow30, kLengthColumn30))});
@@ -172,11 +172,11 @@ void compareFromSide(ReportSink &sink, const QString &ownForm, const PacketMap &
         const PacketEntry &theirs = other.at(code);
         if (mine.id != theirs.id)
             sink.line(line_text(u"%1单包代号'%2'的包标识'%3'与%4单包代号'%2'的包标识'%5'信息不吻合")
-                          .arg(otherForm, c, html_lt_gt(theirs.id), ownForm, html_lt_gt(mine.id)),
+                          .arg(otherForm, c, theirs.id, ownForm, mine.id),
                       theirs.idPlace);
         if (mine.length != theirs.length)
             sink.line(line_text(u"%1单包代号'%2'的包长度'%3'与%4单包代号'%2'的包长度'%5'信息不吻合")
-                          .arg(otherForm, c, html_lt_gt(theirs.length), ownForm, html_lt_gt(mine.length)),
+                          .arg(otherForm, c, theirs.length, ownForm, mine.length),
                       theirs.lengthPlace);
     }
 }
@@ -189,7 +189,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb29 = ctx.workbookOf(QStringLiteral("29"));
     const QString &path29 = wb29.path;
     if (wb29.formNumber() != QStringLiteral("29")) {
-        sink.line(line_text(u"请确认'%1'是否是29单导出的excel文件").arg(html_lt_gt(path29)),
+        sink.line(line_text(u"请确认'%1'是否是29单导出的excel文件").arg(path29),
                   workbookPlace(path29));
         return;
     }
@@ -200,7 +200,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb30 = ctx.workbookOf(QStringLiteral("30"));
     const QString &path30 = wb30.path;
     if (form30Number(wb30) != QStringLiteral("30")) {
-        sink.line(line_text(u"请确认'%1'是否是30单导出的excel文件").arg(html_lt_gt(path30)),
+        sink.line(line_text(u"请确认'%1'是否是30单导出的excel文件").arg(path30),
                   workbookPlace(path30));
         return;
     }
@@ -215,7 +215,7 @@ void check(const CheckContext &ctx)
         sink.line(line_text(u"30单有'%1'个包代号，而29单却有'%2'个，两单的包代号个数不吻合，差别是%3")
                       .arg(packets30.size())
                       .arg(packets29.size())
-                      .arg(html_lt_gt(brace_set(codesInOnlyOne(packets29, packets30)))),
+                      .arg(brace_set(codesInOnlyOne(packets29, packets30))),
                   workbookPlace(path30));
     // Shared codes are compared from both sides, so each disagreement shows
     // twice: first worded from form 30, then from form 29.

@@ -143,7 +143,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb30 = ctx.workbookOf(QStringLiteral("30"));
     const QString &path30 = wb30.path;
     if (wb30.formNumber() != QStringLiteral("30")) {
-        sink.line(line_text(u"请确认'%1'是否是30单导出的excel文件").arg(html_lt_gt(path30)),
+        sink.line(line_text(u"请确认'%1'是否是30单导出的excel文件").arg(path30),
                   workbookPlace(path30));
         return;
     }
@@ -154,7 +154,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb31 = ctx.workbookOf(QStringLiteral("31"));
     const QString &path31 = wb31.path;
     if (wb31.formNumber() != QStringLiteral("31")) {
-        sink.line(line_text(u"请确认'%1'是否是31单导出的excel文件").arg(html_lt_gt(path31)),
+        sink.line(line_text(u"请确认'%1'是否是31单导出的excel文件").arg(path31),
                   workbookPlace(path31));
         return;
     }
@@ -176,7 +176,7 @@ void check(const CheckContext &ctx)
         sink.line(line_text(u"31单有'%1'个包代号，而30单却有'%2'个，两单的包代号个数不吻合，差别是%3")
                       .arg(lengths31.size())
                       .arg(lengths30.size())
-                      .arg(html_lt_gt(brace_set(onlyOne))),
+                      .arg(brace_set(onlyOne)),
                   workbookPlace(path31));
     }
 
@@ -191,13 +191,13 @@ void check(const CheckContext &ctx)
         if (list30 == list31)
             continue;
         sink.line(line_text(u"31单包代号'%1'的包长度'%2'与30单包代号'%1'的包长度'%3'信息不吻合，差值是第%4的位置")
-                      .arg(c, html_lt_gt(bracket_list(list31)), html_lt_gt(bracket_list(list30)),
+                      .arg(c, bracket_list(list31), bracket_list(list30),
                            differingPositions(list31, list30)),
                   firstDifference(lengths31.at(code), list31, list30, path31));
     }
     for (const QString &code : lengths31.codes())
         if (!lengths30.contains(code))
-            sink.line(line_text(u"30单中没有包代号'%1'，但31单中有该包代号").arg(html_lt_gt(code)),
+            sink.line(line_text(u"30单中没有包代号'%1'，但31单中有该包代号").arg(code),
                       workbookPlace(path30));
 
     sink.plainLine(QStringLiteral("同时检查30单和31单完成！"));

@@ -52,14 +52,14 @@ Number recordNumber(const Record &record, const QString &label)
 QString segmentPrefix(const QString &sheet, const Record &record)
 {
     return line_text(u"'%1'的数据段名称'%2'&数据段代号'%3'")
-        .arg(html_lt_gt(sheet), html_lt_gt(record.text(kName)), html_lt_gt(record.text(kCode)));
+        .arg(sheet, record.text(kName), record.text(kCode));
 }
 
 void checkFirstStart(ReportSink &sink, const QString &sheet, const Record &first)
 {
     const QString start = first.text(kStart);
     if (start != QLatin1String("0"))
-        sink.line(line_text(u"'%1'的起始字节'%2'不是'0'").arg(html_lt_gt(sheet), html_lt_gt(start)),
+        sink.line(line_text(u"'%1'的起始字节'%2'不是'0'").arg(sheet, start),
                   first.cell(kStart));
 }
 
@@ -69,7 +69,7 @@ void checkPacketEnd(ReportSink &sink, const QString &sheet, const Record &last, 
     const Number length = parse_number(packetLength, NumberMode::Decimal);
     if (plus(end, Number(1)) != length)
         sink.line(line_text(u"'%1'的结束字节'%2'与包长度'%3'不一致")
-                      .arg(html_lt_gt(sheet), html_lt_gt(last.text(kEnd)), html_lt_gt(packetLength)),
+                      .arg(sheet, last.text(kEnd), packetLength),
                   last.cell(kEnd));
 }
 
@@ -80,7 +80,7 @@ void checkContinuity(ReportSink &sink, const QString &sheet, const Record &recor
     if (nextStart != plus(end, Number(1)))
         sink.line(segmentPrefix(sheet, record)
                       + line_text(u"的结束字节'%1'与下一段起始字节'%2'对应不上，请确认是否是循环数据区")
-                            .arg(html_lt_gt(record.text(kEnd)), html_lt_gt(next.text(kStart))),
+                            .arg(record.text(kEnd), next.text(kStart)),
                   record.cell(kEnd));
 }
 
@@ -91,7 +91,7 @@ void checkSegmentLength(ReportSink &sink, const QString &sheet, const Record &re
     const Number length = recordNumber(record, kLength);
     if (plus(minus(end, start), Number(1)) != length)
         sink.line(segmentPrefix(sheet, record)
-                      + line_text(u"的数据段长度'%1'错误").arg(html_lt_gt(record.text(kLength))),
+                      + line_text(u"的数据段长度'%1'错误").arg(record.text(kLength)),
                   record.cell(kLength));
 }
 

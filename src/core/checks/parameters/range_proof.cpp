@@ -135,7 +135,7 @@ QString RecordView::placeholder(QStringView name) const
             return html_lt_gt(p_[field]);
     // A pattern naming a value that nobody set would print a line with a
     // hole in it: a fault of the program, which ends the run.
-    throw Failure(line_text(u"程序内部错误：报告行中的占位符'{%1}'没有填入值").arg(html_lt_gt(name.toString())));
+    throw Failure(line_text(u"程序内部错误：报告行中的占位符'{%1}'没有填入值").arg(name.toString()));
 }
 
 const mpz_class &RecordView::byteCount()
