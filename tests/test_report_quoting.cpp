@@ -262,8 +262,13 @@ QStringList exportPages31(const QString &pageCell)
     test::FormSheet sheet = test::sheet31("", "CP1", "数据包");
     sheet.cell(0, 34, pageCell);
     RecordingSink sink;
-    export_31_page_num(sink, path, test::environmentOf({{path, test::workbookOf(path, "31", {sheet})}}));
-    return QStringList(linesOf(sink)) << sink.failure();
+    try {
+        export_31_page_num(sink, path, test::environmentOf({{path, test::workbookOf(path, "31", {sheet})}}));
+    } catch (const Failure &f) {
+        // The window writes the description as the export's last line.
+        return QStringList(linesOf(sink)) << f.description();
+    }
+    return linesOf(sink);
 }
 
 } // namespace
@@ -285,16 +290,16 @@ TEST(QuotedCellTexts, EveryCheckFamilyShowsTheWholeCellText)
              s.domain = "0C<3H";
              return checkCommandHeader(s);
          }},
-        {"27.1 injection code", "0423-A1-C1-0<",
+        {"27.1 injection code", "0<23-A1-C1-01",
          [] {
              test::CommandSheet s;
-             s.code = "0423-A1-C1-0<";
+             s.code = "0<23-A1-C1-01";
              return checkCommandHeader(s);
          }},
         {"27.2 event name", "开<关> ",
          [] { return checkEvents({"1", "开<关> ", "功能标识", "1", "固定值", "01H", "/", "/", "/"}); }},
-        {"27.2 event limit", "<F<H",
-         [] { return checkEvents({"1", "事件", "参数", "1", "范围", "/", ">0H", "<F<H", "/"}); }},
+        {"27.2 event limit", "<=F<H",
+         [] { return checkEvents({"1", "事件", "参数", "1", "范围", "/", ">0H", "<=F<H", "/"}); }},
         {"27.3 auxiliary sequence count", "0<H",
          [] {
              test27::Sheet s;

@@ -14,7 +14,7 @@ bool isAsciiDigit(QChar c)
 
 // The placeholder at `i` ("%" and one or two digits, 1 to 99) and its
 // length; 0 when there is none.
-int placeholderAt(const QString &pattern, qsizetype i, qsizetype &length)
+int placeholderAt(const QString &pattern, int i, int &length)
 {
     if (pattern[i] != QLatin1Char('%') || i + 1 >= pattern.size() || !isAsciiDigit(pattern[i + 1]))
         return 0;
@@ -43,10 +43,10 @@ QString LineText::text() const
 {
     std::vector<bool> used(values_.size(), false);
     QString out;
-    out.reserve(pattern_.size() + 32 * qsizetype(values_.size()));
-    qsizetype i = 0;
+    out.reserve(pattern_.size() + 32 * int(values_.size()));
+    int i = 0;
     while (i < pattern_.size()) {
-        qsizetype length = 0;
+        int length = 0;
         const int number = placeholderAt(pattern_, i, length);
         if (number == 0) {
             out += pattern_[i++];

@@ -138,9 +138,9 @@ std::optional<QString> device_name_problem(const QString &device)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
             return line_text(u"含有路径分隔符'%1'").arg(c);
         if (isControl(c.unicode()))
-            return line_text(u"含有控制字符U+%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+            return QStringLiteral("含有控制字符U+%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
         if (notStorable.contains(c))
-            return QStringLiteral("含有文件名中不能使用的字符'%1'").arg(html_lt_gt(c));
+            return line_text(u"含有文件名中不能使用的字符'%1'").arg(c);
     }
     if (device.contains(QLatin1String("..")))
         return QStringLiteral("含有'..'");
