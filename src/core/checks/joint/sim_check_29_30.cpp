@@ -104,7 +104,7 @@ void reportRepeatedCodes(ReportSink &sink, const Table &table, const Place &shee
     const PlaceScope at(sink, sheet.at(CellRef::gridCell(firstRepeatRow, table.gridColumnOf(kCodeLabel))));
     sink.piece(QStringLiteral("重复包代号："));
     sink.piece(QStringLiteral(" "));
-    sink.piece(html_lt_gt(bracket_list(repeated)));
+    sink.piece(line_text(u"%1").arg(bracket_list(repeated)));
     sink.endPiecedLine();
 }
 
@@ -161,7 +161,7 @@ void compareFromSide(ReportSink &sink, const QString &ownForm, const PacketMap &
                      const PacketMap &other, const Place &otherWorkbook)
 {
     for (const QString &code : own.codes()) {
-        const QString c = html_lt_gt(code);
+        const QString &c = code;
         if (!other.contains(code)) {
             // Named first is the form that lacks the code.
             sink.line(line_text(u"%1单中没有包代号'%2'，但%3单中有该包代号").arg(otherForm, c, ownForm),

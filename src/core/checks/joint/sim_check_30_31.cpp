@@ -117,7 +117,7 @@ QString differingPositions(const QStringList &a, const QStringList &b)
         if (a[i] != b[i])
             positions << ListItem::ofNumber(QString::number(i + 1));
     if (positions.isEmpty())
-        positions << ListItem::ofText(line_text(u">%1").arg(common));
+        positions << ListItem::ofText(QLatin1Char('>') + QString::number(common));
     return bracket_list(positions);
 }
 
@@ -181,7 +181,7 @@ void check(const CheckContext &ctx)
     }
 
     for (const QString &code : lengths30.codes()) {
-        const QString c = html_lt_gt(code);
+        const QString &c = code;
         if (!lengths31.contains(code)) {
             sink.line(line_text(u"31单中没有包代号'%1'，但30单中有该包代号").arg(c), workbookPlace(path31));
             continue;
@@ -192,7 +192,8 @@ void check(const CheckContext &ctx)
             continue;
         sink.line(line_text(u"31单包代号'%1'的包长度'%2'与30单包代号'%1'的包长度'%3'信息不吻合，差值是第%4的位置")
                       .arg(c, bracket_list(list31), bracket_list(list30),
-                           differingPositions(list31, list30)),
+                           // The program's own positions; a lone ">" opens no tag.
+                           Markup{differingPositions(list31, list30)}),
                   firstDifference(lengths31.at(code), list31, list30, path31));
     }
     for (const QString &code : lengths31.codes())
