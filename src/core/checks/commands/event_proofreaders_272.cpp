@@ -89,8 +89,6 @@ mpz_class limitValue(const EventParameter &p, const QString &what, const QString
 void bytevalue_proofreader_272(ReportSink &sink, const EventParameter &p, const EventParameterCells &cells)
 {
     const QString prefix = parameterPrefix(p);
-    const QString lower = html_lt_gt(p.lower);
-    const QString upper = html_lt_gt(p.upper);
 
     if (p.value == kNone || p.value == kEmpty) {
         sink.line(prefix + line_text(u"的值类型'%1'，但值'%2'却为空").arg(p.vtype, p.value), cells.value);
@@ -114,11 +112,11 @@ void bytevalue_proofreader_272(ReportSink &sink, const EventParameter &p, const 
         return;
     }
     if (p.lower != kNone) {
-        sink.line(prefix + line_text(u"的值类型为'%1'，但下限'%2'却不是'/'").arg(p.vtype, lower), cells.lower);
+        sink.line(prefix + line_text(u"的值类型为'%1'，但下限'%2'却不是'/'").arg(p.vtype, p.lower), cells.lower);
         return;
     }
     if (p.upper != kNone)
-        sink.line(prefix + line_text(u"的值类型为'%1'，但上限'%2'却不是'/'").arg(p.vtype, upper), cells.upper);
+        sink.line(prefix + line_text(u"的值类型为'%1'，但上限'%2'却不是'/'").arg(p.vtype, p.upper), cells.upper);
 }
 
 void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const EventParameterCells &cells)
@@ -163,40 +161,38 @@ void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const
     // From here on the limits are quoted in their two-character-prefix form.
     const QString lower = withTwoCharacterPrefix(p.lower, QLatin1Char('>'));
     const QString upper = withTwoCharacterPrefix(p.upper, QLatin1Char('<'));
-    const QString lowerShown = html_lt_gt(lower);
-    const QString upperShown = html_lt_gt(upper);
     const QString lowerDigits = limitDigits(lower);
     const QString upperDigits = limitDigits(upper);
 
     if (lowerDigits != lowerDigits.toUpper()) {
-        sink.line(prefix + line_text(u"的下限'%1'未大写").arg(lowerShown), cells.lower);
+        sink.line(prefix + line_text(u"的下限'%1'未大写").arg(lower), cells.lower);
         return;
     }
     if (upperDigits != upperDigits.toUpper()) {
-        sink.line(prefix + line_text(u"的上限'%1'未大写").arg(upperShown), cells.upper);
+        sink.line(prefix + line_text(u"的上限'%1'未大写").arg(upper), cells.upper);
         return;
     }
     if (const auto c = hex_text::firstNonHexCharacter(lowerDigits)) {
-        sink.line(prefix + line_text(u"的下限'%1'的字符'%2'取值超过0~F").arg(lowerShown, *c),
+        sink.line(prefix + line_text(u"的下限'%1'的字符'%2'取值超过0~F").arg(lower, *c),
                   cells.lower);
         return;
     }
     if (const auto c = hex_text::firstNonHexCharacter(upperDigits)) {
-        sink.line(prefix + line_text(u"的上限'%1'的字符'%2'取值超过0~F").arg(upperShown, *c),
+        sink.line(prefix + line_text(u"的上限'%1'的字符'%2'取值超过0~F").arg(upper, *c),
                   cells.upper);
         return;
     }
     const mpz_class bytes = byteCount(p);
     if (!digitsFitBytes(lowerDigits, bytes, false)) {
-        sink.line(prefix + line_text(u"的下限'%1'超过字节数'%2'").arg(lowerShown, p.bytes), cells.lower);
+        sink.line(prefix + line_text(u"的下限'%1'超过字节数'%2'").arg(lower, p.bytes), cells.lower);
         return;
     }
     if (!digitsFitBytes(upperDigits, bytes, false)) {
-        sink.line(prefix + line_text(u"的上限'%1'超过字节数'%2'").arg(upperShown, p.bytes), cells.upper);
+        sink.line(prefix + line_text(u"的上限'%1'超过字节数'%2'").arg(upper, p.bytes), cells.upper);
         return;
     }
     if (limitValue(p, lowerWord, lower) > limitValue(p, upperWord, upper))
-        sink.line(prefix + line_text(u"的下限'%1'大于上限'%2'").arg(lowerShown, upperShown), cells.lower);
+        sink.line(prefix + line_text(u"的下限'%1'大于上限'%2'").arg(lower, upper), cells.lower);
 }
 
 } // namespace tabrix
