@@ -3,7 +3,6 @@
 
 #include "errors.h"
 #include "format.h"
-#include "run.h"
 
 #include <QHash>
 #include <algorithm>
@@ -94,15 +93,15 @@ QString formShown(const std::optional<QString> &form)
 }
 
 // A form-31 workbook, or nothing after the refusal line.
-std::optional<Workbook> loadForm31(ReportSink &sink, const QString &path, const ExportEnvironment &env)
+std::shared_ptr<const Workbook> form31(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
     if (refusedExtension(sink, path))
-        return std::nullopt;
-    Workbook wb = env.load(path);
-    const std::optional<QString> form = wb.formNumber();
+        return nullptr;
+    std::shared_ptr<const Workbook> wb = env.workbookAt(path);
+    const std::optional<QString> form = wb->formNumber();
     if (form != QStringLiteral("31")) {
         sink.plainLine(line_text(u"<font color=red>请确认是否是31单，这里检查到是%1单</font>").arg(formShown(form)));
-        return std::nullopt;
+        return nullptr;
     }
     return wb;
 }
@@ -249,7 +248,7 @@ QString remove_tail_num(const QString &name)
 int export_ccsds_payload_info(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
     const LocalStamp stamp = env.now();
-    const std::optional<Workbook> wb = loadForm31(sink, path, env);
+    const std::shared_ptr<const Workbook> wb = form31(sink, path, env);
     if (!wb)
         return 0;
     const PlaceScope atWorkbook(sink, path);
@@ -327,8 +326,8 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
     write_export_workbook(ccsdsTarget.fullPath, ccsdsTable);
     for (const auto &[key, f] : ccsds.entries()) {
         if (allNull(f))
-            sink.line(QStringLiteral("发现所属包名称为'%1'的CCSDS里面的数据类型标识, 应用进程ID, 子系统标识, "
-                                     "包数据长度都为空，请检查IDS")
+            sink.line(line_text(u"发现所属包名称为'%1'的CCSDS里面的数据类型标识, 应用进程ID, 子系统标识, "
+                                u"包数据长度都为空，请检查IDS")
                           .arg(html_lt_gt(key[0])));
     }
     sink.plainLine(kSpacer);
@@ -403,7 +402,7 @@ struct PacketPage {
 
 int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
-    const std::optional<Workbook> wb = loadForm31(sink, path, env);
+    const std::shared_ptr<const Workbook> wb = form31(sink, path, env);
     if (!wb)
         return 0;
     const PlaceScope atWorkbook(sink, path);
@@ -510,7 +509,8 @@ FormCommands get_27_info_single(ReportSink &sink, const QString &path, const Exp
     FormCommands out;
     if (refusedExtension(sink, path))
         return out;
-    const Workbook wb = env.load(path);
+    const std::shared_ptr<const Workbook> read = env.workbookAt(path);
+    const Workbook &wb = *read;
     const std::optional<QString> form = wb.formNumber();
     if (!form || !kCommandForms.contains(*form)) {
         sink.plainLine(line_text(u"<font color=red>请确认是否是'27.1', '27.2', '27.3', '27.4'单，这里检查到是%1单</font>")
