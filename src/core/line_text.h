@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringView>
 #include <concepts>
+#include <utility>
 #include <vector>
 
 namespace tabrix {
