@@ -461,6 +461,13 @@ CellRef Record::cell(const QString &label) const
     return CellRef::gridCell(gridRow(), table_->gridColumnOf(label));
 }
 
+Record Table::record(int i) const
+{
+    if (i < 0 || i >= recordCount())
+        throw Failure(QStringLiteral("程序内部错误：表格只有%1条记录，没有第%2条").arg(recordCount()).arg(qint64(i) + 1));
+    return Record(this, i);
+}
+
 int Table::gridColumnOf(const QString &label) const
 {
     return gridColumns_[std::size_t(requiredColumn(*this, label))];

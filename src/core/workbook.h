@@ -120,7 +120,6 @@ std::optional<QString> firstFormNumberMatch(const QString &text);
 // One table row. Values keep their grid column's kind.
 class Record {
 public:
-    Record(const Table *table, int index) : table_(table), index_(index) {}
     // Cell text by column label; the rightmost column wins for repeated
     // labels. Fails when the table has no such label.
     QString text(const QString &label) const;
@@ -137,6 +136,9 @@ public:
     CellRef cell(const QString &label) const;
 
 private:
+    friend class Table;
+    // Only Table::record makes records, so the index is always in range.
+    Record(const Table *table, int index) : table_(table), index_(index) {}
     const Table *table_;
     int index_;
 };
@@ -146,7 +148,8 @@ public:
     // Labels as cell texts of the column-label row, one per remaining column.
     const QStringList &labels() const { return labels_; }
     int recordCount() const { return int(recordGridRows_.size()); }
-    Record record(int i) const { return Record(this, i); }
+    // Record i, 0-based; fails (Failure) when the table has no record i.
+    Record record(int i) const;
     bool hasLabel(const QString &label) const { return columnOf(label) >= 0; }
     // Position of the rightmost column with this label, or -1.
     int columnOf(const QString &label) const;

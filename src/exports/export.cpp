@@ -1,5 +1,6 @@
 #include "export.h"
 #include "header_cells.h"
+#include "line_text.h"
 
 #include "errors.h"
 #include "format.h"
@@ -53,7 +54,7 @@ bool refusedExtension(ReportSink &sink, const QString &path)
 {
     if (hasXlsExtension(path))
         return false;
-    sink.plainLine(QStringLiteral("<font color=red>请确认'%1'是否为excel文件</font>").arg(html_lt_gt(path)));
+    sink.plainLine(line_text(u"<font color=red>请确认'%1'是否为excel文件</font>").arg(html_lt_gt(path)));
     return true;
 }
 
@@ -70,7 +71,7 @@ std::shared_ptr<const Workbook> readForm31(ReportSink &sink, const QString &path
     std::shared_ptr<const Workbook> wb = env.workbookAt(path);
     const std::optional<QString> form = wb->formNumber();
     if (form != QStringLiteral("31")) {
-        sink.plainLine(QStringLiteral("<font color=red>请确认是否是31单，这里检查到是%1单</font>").arg(formShown(form)));
+        sink.plainLine(line_text(u"<font color=red>请确认是否是31单，这里检查到是%1单</font>").arg(formShown(form)));
         return nullptr;
     }
     return wb;
@@ -88,7 +89,7 @@ NamedRows namedRows(const SheetGrid &grid, int beginRow)
     NamedRows out{extractTable(grid, beginRow), {}};
     for (const QString &label : {kNameLabel, kValueLabel}) {
         if (!out.table.hasLabel(label))
-            throw Failure(QStringLiteral("导出中止：工作表'%1'的表格中没有找到列'%2'").arg(html_lt_gt(grid.name()), label));
+            throw Failure(line_text(u"导出中止：工作表'%1'的表格中没有找到列'%2'").arg(html_lt_gt(grid.name()), label));
     }
     QString above;
     for (int i = 0; i < out.table.recordCount(); ++i) {
@@ -96,12 +97,12 @@ NamedRows namedRows(const SheetGrid &grid, int beginRow)
         const CellValue &v = rec.value(kNameLabel);
         if (v.type == CellType::Empty) {
             if (i == 0)
-                throw Failure(QStringLiteral("导出中止：工作表'%1'第%2行的%3为空，上面没有可沿用的%3")
+                throw Failure(line_text(u"导出中止：工作表'%1'第%2行的%3为空，上面没有可沿用的%3")
                                   .arg(html_lt_gt(grid.name()))
                                   .arg(rec.row().row)
                                   .arg(kNameLabel));
         } else if (v.type != CellType::Text) {
-            throw Failure(QStringLiteral("导出中止：工作表'%1'第%2行的%3'%4'不是文字")
+            throw Failure(line_text(u"导出中止：工作表'%1'第%2行的%3'%4'不是文字")
                               .arg(html_lt_gt(grid.name()))
                               .arg(rec.row().row)
                               .arg(kNameLabel, html_lt_gt(rec.text(kNameLabel))));
@@ -118,12 +119,12 @@ QString feedingValue(const SheetGrid &grid, const Record &rec, const QString &na
 {
     const CellValue &v = rec.value(kValueLabel);
     if (v.type != CellType::Text)
-        throw Failure(QStringLiteral("导出中止：工作表'%1'第%2行%3为'%4'的值%5")
+        throw Failure(line_text(u"导出中止：工作表'%1'第%2行%3为'%4'的值%5")
                           .arg(html_lt_gt(grid.name()))
                           .arg(rec.row().row)
                           .arg(kNameLabel, html_lt_gt(name),
                                v.type == CellType::Empty ? QStringLiteral("为空")
-                                                         : QStringLiteral("'%1'不是文字").arg(html_lt_gt(rec.text(kValueLabel)))));
+                                                         : line_text(u"'%1'不是文字").arg(html_lt_gt(rec.text(kValueLabel)))));
     return v.text;
 }
 
@@ -269,9 +270,9 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
                 continue;
             }
             const QString line =
-                isCcsds ? QStringLiteral("CCSDS的'%1'的%2已经有值:'%3'，检查到重复出现值:'%4'")
+                isCcsds ? line_text(u"CCSDS的'%1'的%2已经有值:'%3'，检查到重复出现值:'%4'")
                               .arg(html_lt_gt(ccsdsName), rule.label, html_lt_gt(kept), html_lt_gt(joined))
-                        : QStringLiteral("载荷源包(所属数据段名)'%1'的%2已经有值:'%3'，检查到重复出现值:'%4'")
+                        : line_text(u"载荷源包(所属数据段名)'%1'的%2已经有值:'%3'，检查到重复出现值:'%4'")
                               .arg(html_lt_gt(payloadId.join(QLatin1Char('&'))), rule.label, html_lt_gt(kept),
                                    html_lt_gt(joined));
             sink.line(line, CellRef::gridRowOnly(gridRow));
@@ -296,8 +297,8 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
     write_export_workbook(ccsdsTarget.fullPath, ccsdsTable);
     for (const auto &[key, f] : ccsds.entries()) {
         if (allNull(f))
-            sink.line(QStringLiteral("发现所属包名称为'%1'的CCSDS里面的数据类型标识, 应用进程ID, 子系统标识, "
-                                     "包数据长度都为空，请检查IDS")
+            sink.line(line_text(u"发现所属包名称为'%1'的CCSDS里面的数据类型标识, 应用进程ID, 子系统标识, "
+                                u"包数据长度都为空，请检查IDS")
                           .arg(html_lt_gt(key[0])));
     }
     sink.plainLine(kSpacer);
@@ -341,7 +342,7 @@ long long pageNumber(const QString &pageText, const QString &sheet)
         if (const std::optional<long long> v = n->toInt64(); v && *v > -(1LL << 62) && *v < (1LL << 62))
             return *v;
     }
-    throw Failure(QStringLiteral("导出中止：工作表'%1'的页码'%2'中的'%3'不是整数")
+    throw Failure(line_text(u"导出中止：工作表'%1'的页码'%2'中的'%3'不是整数")
                       .arg(html_lt_gt(sheet), html_lt_gt(pageText), html_lt_gt(middle)));
 }
 
@@ -403,7 +404,7 @@ int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnviro
         device = grid.metadata(kDeviceRow, kDeviceCol);
         const QString pageText = pageTextOf(grid.metadata(kPageRow, kPageCol));
         if (deviceCode.type != CellType::Text)
-            throw Failure(QStringLiteral("导出中止：工作表'%1'的设备代号'%2'%3")
+            throw Failure(line_text(u"导出中止：工作表'%1'的设备代号'%2'%3")
                               .arg(html_lt_gt(grid.name()), html_lt_gt(grid.text(kDeviceCodeRow, kDeviceCodeCol)),
                                    deviceCode.type == CellType::Empty ? QStringLiteral("为空")
                                                                       : QStringLiteral("不是文字")));
@@ -483,7 +484,7 @@ FormCommands get_27_info_single(ReportSink &sink, const QString &path, const Exp
     const Workbook &wb = *read;
     const std::optional<QString> form = wb.formNumber();
     if (!form || !kCommandForms.contains(*form)) {
-        sink.plainLine(QStringLiteral("<font color=red>请确认是否是'27.1', '27.2', '27.3', '27.4'单，这里检查到是%1单</font>")
+        sink.plainLine(line_text(u"<font color=red>请确认是否是'27.1', '27.2', '27.3', '27.4'单，这里检查到是%1单</font>")
                            .arg(formShown(form)));
         return out;
     }
@@ -505,7 +506,7 @@ FormCommands get_27_info_single(ReportSink &sink, const QString &path, const Exp
         const QString pageCell = grid.metadata(kPageRow, kPageCol);
         const QStringList pageParts = pageCell.split(kFullWidthComma);
         if (pageParts.size() < 2)
-            throw Failure(QStringLiteral("导出中止：工作表'%1'的页码'%2'中没有全角逗号'，'")
+            throw Failure(line_text(u"导出中止：工作表'%1'的页码'%2'中没有全角逗号'，'")
                               .arg(html_lt_gt(grid.name()), html_lt_gt(pageCell)));
         out.totalText = pageParts[1];
         CommandEntry entry;
@@ -583,7 +584,7 @@ int export_27_page_num(ReportSink &sink, const QString &path27_1, const QString 
             if (!forms[3].commands.find(key))
                 missing << key.join(QLatin1Char('&'));
         if (!missing.isEmpty())
-            sink.plainLine(QStringLiteral("在'%1单'中出现，但在'27.4单'未出现(注入代号&标识域&数据类型标识符&载荷子系统标识符)：%2")
+            sink.plainLine(line_text(u"在'%1单'中出现，但在'27.4单'未出现(注入代号&标识域&数据类型标识符&载荷子系统标识符)：%2")
                                .arg(kCommandForms[f], html_lt_gt(brace_set(missing))));
     }
 

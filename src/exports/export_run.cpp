@@ -1,4 +1,5 @@
 #include "export_run.h"
+#include "line_text.h"
 
 #include "errors.h"
 #include "export.h"
@@ -30,7 +31,7 @@ QString rule(const char *piece)
 
 void missingPath(ReportSink &sink, const QString &path)
 {
-    sink.plainLine(QStringLiteral("<font color=red>不存在路径: %1</font>").arg(html_lt_gt(path)));
+    sink.plainLine(line_text(u"<font color=red>不存在路径: %1</font>").arg(html_lt_gt(path)));
 }
 
 // Reads the folder once and lists what it found; nothing after the line
@@ -46,7 +47,7 @@ std::optional<FolderWorkbooks> scanAndList(ReportSink &sink, const QString &fold
     sink.plainLine(kFoundHeader);
     sink.plainLine(rule("+*"));
     for (const auto &[form, path] : found) {
-        sink.plainLine(QStringLiteral("<font color=salmon>*   单号%1:路径'%2'</font>")
+        sink.plainLine(line_text(u"<font color=salmon>*   单号%1:路径'%2'</font>")
                            .arg(form.leftJustified(4, QLatin1Char(' ')), html_lt_gt(path)));
     }
     sink.plainLine(rule("+*"));
@@ -61,7 +62,7 @@ ExportEnvironment scannedWorkbooks(const FormWorkbooks &read)
         for (const auto &[form, wb] : read)
             if (wb->path == path)
                 return wb;
-        throw Failure(QStringLiteral("内部错误：导出没有读取'%1'").arg(path));
+        throw Failure(line_text(u"内部错误：导出没有读取'%1'").arg(path));
     };
     return env;
 }
@@ -179,7 +180,7 @@ ExportRunEnd run_export(ReportSink &sink, const std::function<void()> &driver)
     } catch (const std::bad_alloc &) {
         sink.failureLine(QStringLiteral("导出中止：内存不足"));
     } catch (const std::exception &e) {
-        sink.failureLine(one_line(QStringLiteral("导出中止：内部错误（%1）").arg(html_lt_gt(QString::fromUtf8(e.what())))));
+        sink.failureLine(one_line(line_text(u"导出中止：内部错误（%1）").arg(html_lt_gt(QString::fromUtf8(e.what())))));
     } catch (...) {
         sink.failureLine(QStringLiteral("导出中止：未知错误"));
     }

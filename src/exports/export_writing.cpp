@@ -1,4 +1,5 @@
 #include "export_writing.h"
+#include "line_text.h"
 
 #include "errors.h"
 #include "format.h"
@@ -93,7 +94,7 @@ QString uriOf(const QString &path)
     const QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     if (std::optional<QString> uri = file_uri(absolute))
         return *uri;
-    throw Failure(QStringLiteral("无法为路径'%1'生成文件链接").arg(html_lt_gt(path)));
+    throw Failure(line_text(u"无法为路径'%1'生成文件链接").arg(html_lt_gt(path)));
 }
 
 } // namespace
@@ -135,11 +136,11 @@ std::optional<QString> device_name_problem(const QString &device)
     static const QString notStorable = QStringLiteral("<>:\"|?*");
     for (const QChar c : device) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            return QStringLiteral("含有路径分隔符'%1'").arg(c);
+            return line_text(u"含有路径分隔符'%1'").arg(c);
         if (isControl(c.unicode()))
             return QStringLiteral("含有控制字符U+%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
         if (notStorable.contains(c))
-            return QStringLiteral("含有文件名中不能使用的字符'%1'").arg(html_lt_gt(c));
+            return line_text(u"含有文件名中不能使用的字符'%1'").arg(c);
     }
     if (device.contains(QLatin1String("..")))
         return QStringLiteral("含有'..'");
@@ -149,7 +150,7 @@ std::optional<QString> device_name_problem(const QString &device)
 void require_file_name_part(const QString &device)
 {
     if (const std::optional<QString> problem = device_name_problem(device)) {
-        throw Failure(QStringLiteral("导出中止：设备名称%1%2，不能作为文件名的一部分，没有写出文件")
+        throw Failure(line_text(u"导出中止：设备名称%1%2，不能作为文件名的一部分，没有写出文件")
                           .arg(shownDevice(device), *problem));
     }
 }
@@ -183,7 +184,7 @@ void require_file_name_fits(const QString &fullPath)
 {
     const QString name = QFileInfo(fullPath).fileName();
     if (name.toUtf8().size() > kMaxFileNameBytes)
-        throw Failure(QStringLiteral("导出中止：文件名'%1'超过%2字节，没有写出文件")
+        throw Failure(line_text(u"导出中止：文件名'%1'超过%2字节，没有写出文件")
                           .arg(html_lt_gt(name))
                           .arg(kMaxFileNameBytes));
 }
@@ -194,22 +195,22 @@ void write_export_workbook(const QString &fullPath, const ExportTable &table)
     auto tooLong = [](const QString &text) { return text.toUcs4().size() > kMaxCellChars; };
     for (const QString &label : table.columns)
         if (tooLong(label))
-            throw Failure(QStringLiteral("导出中止：列名超过%1个字符，没有写出文件").arg(kMaxCellChars));
+            throw Failure(line_text(u"导出中止：列名超过%1个字符，没有写出文件").arg(kMaxCellChars));
     for (const QStringList &row : table.rows)
         for (const QString &text : row)
             if (tooLong(text))
-                throw Failure(QStringLiteral("导出中止：单元格文字超过%1个字符，没有写出文件").arg(kMaxCellChars));
+                throw Failure(line_text(u"导出中止：单元格文字超过%1个字符，没有写出文件").arg(kMaxCellChars));
 
     // The writer reports on standard error, which the window shows; a missing
     // folder is told here instead.
     const QString folder = QFileInfo(fullPath).absolutePath();
     if (!QFileInfo(folder).isDir())
-        throw Failure(QStringLiteral("导出中止：文件夹'%1'不存在，没有写出文件").arg(html_lt_gt(folder)));
+        throw Failure(line_text(u"导出中止：文件夹'%1'不存在，没有写出文件").arg(html_lt_gt(folder)));
 
     const QByteArray encoded = QFile::encodeName(fullPath);
     lxw_workbook *workbook = workbook_new(encoded.constData());
     if (!workbook)
-        throw Failure(QStringLiteral("导出中止：无法创建文件'%1'").arg(html_lt_gt(fullPath)));
+        throw Failure(line_text(u"导出中止：无法创建文件'%1'").arg(html_lt_gt(fullPath)));
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_error firstError = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     auto put = [&](int row, int col, const QString &text) {
@@ -230,7 +231,7 @@ void write_export_workbook(const QString &fullPath, const ExportTable &table)
         firstError = closed;
     if (firstError != LXW_NO_ERROR) {
         QFile::remove(fullPath);
-        throw Failure(QStringLiteral("导出中止：写出文件'%1'失败（%2）")
+        throw Failure(line_text(u"导出中止：写出文件'%1'失败（%2）")
                           .arg(html_lt_gt(fullPath), QString::fromUtf8(lxw_strerror(firstError))));
     }
 }

@@ -1,5 +1,6 @@
 #include "checks/commands/check_27_134.h"
 #include "header_cells.h"
+#include "line_text.h"
 
 #include "checks/commands/hex_text.h"
 #include "errors.h"
@@ -49,7 +50,7 @@ struct Field {
 QString lastCharacterOf(const Field &field, const QString &code, int sheetIndex)
 {
     if (field.text.isEmpty())
-        throw Failure(QStringLiteral("sheet%1的注入代号'%2'的%3在剔除换行符和空格后为空，无法检查其结尾")
+        throw Failure(line_text(u"sheet%1的注入代号'%2'的%3在剔除换行符和空格后为空，无法检查其结尾")
                           .arg(sheetIndex + 1)
                           .arg(code, field.spec.label()));
     return lastCharacter(field.text);
@@ -63,7 +64,7 @@ bool readHeader(ReportSink &sink, const SheetGrid &grid, int sheetIndex, const H
     header.code = grid.metadata(kCode.gridRow, kCode.column);
     const QString empty = QStringLiteral("nan");
     const auto reportEmpty = [&](const FieldSpec &spec, const QString &text) {
-        sink.line(QStringLiteral("sheet%1的%2'%3'为空").arg(sheetIndex + 1).arg(spec.label(), text), spec.cell());
+        sink.line(line_text(u"sheet%1的%2'%3'为空").arg(sheetIndex + 1).arg(spec.label(), text), spec.cell());
     };
     if (header.code == empty) {
         if (rules.reportEmptyCode)
@@ -103,9 +104,9 @@ void cleanHeader(ReportSink &sink, const HeaderRules &rules, Header &header)
             const QString quoted = quoteBefore ? before : f.text;
             const QString word = QString::fromUtf16(r.word);
             if (&f.spec == &kCode)
-                sink.line(QStringLiteral("注入代号'%1'中包含有%2").arg(quoted, word), f.spec.cell());
+                sink.line(line_text(u"注入代号'%1'中包含有%2").arg(quoted, word), f.spec.cell());
             else
-                sink.line(QStringLiteral("注入代号'%1'的%2'%3'包含有%4").arg(header.code, f.spec.label(), quoted, word),
+                sink.line(line_text(u"注入代号'%1'的%2'%3'包含有%4").arg(header.code, f.spec.label(), quoted, word),
                           f.spec.cell());
         }
     }
@@ -126,11 +127,11 @@ void checkIdentifierCharacters(ReportSink &sink, Header &header)
         const QStringList offending = hex_text::nonHexCharacters(withoutLastCharacter(f.text));
         const int listed = std::min(int(offending.size()), kMaxCharacterLines);
         for (int i = 0; i < listed; ++i)
-            sink.line(QStringLiteral("注入代号'%1'的%2'%3'包含有字符'%4'取值超过0~F")
+            sink.line(line_text(u"注入代号'%1'的%2'%3'包含有字符'%4'取值超过0~F")
                           .arg(header.code, f.spec.label(), f.text, offending[i]),
                       f.spec.cell());
         if (offending.size() > listed)
-            sink.line(QStringLiteral("注入代号'%1'的%2还有%3个字符取值超过0~F，不再逐一列出")
+            sink.line(line_text(u"注入代号'%1'的%2还有%3个字符取值超过0~F，不再逐一列出")
                           .arg(header.code, f.spec.label(), QString::number(offending.size() - listed)),
                       f.spec.cell());
     }
@@ -139,7 +140,7 @@ void checkIdentifierCharacters(ReportSink &sink, Header &header)
 void reportMissingH(ReportSink &sink, const Field &field, const QString &code, int sheetIndex)
 {
     if (lastCharacterOf(field, code, sheetIndex) != QLatin1String("H"))
-        sink.line(QStringLiteral("注入代号'%1'的%2'%3'结尾不是'H'").arg(code, field.spec.label(), field.text),
+        sink.line(line_text(u"注入代号'%1'的%2'%3'结尾不是'H'").arg(code, field.spec.label(), field.text),
                   field.spec.cell());
 }
 
@@ -151,7 +152,7 @@ QString low11Bits(const Header &header, const HeaderRules &rules, int sheetIndex
     const auto letters = rules.strictIdentifiers ? hex_text::Letters::UpperOnly : hex_text::Letters::EitherCase;
     const std::optional<mpz_class> value = hex_text::readHex(digits, letters);
     if (!value)
-        throw Failure(QStringLiteral("sheet%1的注入代号'%2'的标识域'%3'不能读作十六进制数")
+        throw Failure(line_text(u"sheet%1的注入代号'%2'的标识域'%3'不能读作十六进制数")
                           .arg(sheetIndex + 1)
                           .arg(header.code, header.domain));
     const mpz_class low = *value & mpz_class(0x7FF);
@@ -176,17 +177,17 @@ void checkAgreement(ReportSink &sink, const HeaderRules &rules, Header &header, 
         return;
 
     if (segments[0].right(4) != low11Bits(header, rules, sheetIndex))
-        sink.line(QStringLiteral("注入代号'%1'与标识域'%2'的后11比特位不匹配").arg(header.code, header.domain),
+        sink.line(line_text(u"注入代号'%1'与标识域'%2'的后11比特位不匹配").arg(header.code, header.domain),
                   kCode.cell());
 
     reportMissingH(sink, Field{kDataType, header.dtype}, header.code, sheetIndex);
     reportMissingH(sink, Field{kSubsystem, header.psub}, header.code, sheetIndex);
 
     if (!segmentAgrees(segments[2], header.dtype))
-        sink.line(QStringLiteral("注入代号'%1'与数据类型标识符'%2'不匹配").arg(header.code, header.dtype),
+        sink.line(line_text(u"注入代号'%1'与数据类型标识符'%2'不匹配").arg(header.code, header.dtype),
                   kCode.cell());
     if (!segmentAgrees(segments[1], header.psub))
-        sink.line(QStringLiteral("注入代号'%1'与载荷子系统标识符'%2'不匹配").arg(header.code, header.psub),
+        sink.line(line_text(u"注入代号'%1'与载荷子系统标识符'%2'不匹配").arg(header.code, header.psub),
                   kCode.cell());
 }
 

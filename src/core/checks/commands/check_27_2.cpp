@@ -1,5 +1,6 @@
 #include "checks/commands/check_27_2.h"
 #include "header_cells.h"
+#include "line_text.h"
 
 #include "checks/commands/check_27_134.h"
 #include "checks/commands/event_proofreaders_272.h"
@@ -132,10 +133,10 @@ private:
                 continue;
             }
             ++listed;
-            sink_.line(bytesPart() + QStringLiteral("的字符'%1'取值超过0~9").arg(c), t_.bytes.cell);
+            sink_.line(bytesPart() + line_text(u"的字符'%1'取值超过0~9").arg(c), t_.bytes.cell);
         }
         if (unlisted > 0)
-            sink_.line(paramPart() + QStringLiteral("的字节数还有%1个字符取值超过0~9，不再逐一列出").arg(unlisted),
+            sink_.line(paramPart() + line_text(u"的字节数还有%1个字符取值超过0~9，不再逐一列出").arg(unlisted),
                        t_.bytes.cell);
     }
 
@@ -158,13 +159,13 @@ private:
         field.text.remove(QLatin1Char(' '));
     }
 
-    QString eventPart() const { return QStringLiteral("事件'%1'").arg(t_.event.text); }
-    QString paramPart() const { return eventPart() + QStringLiteral("的参数'%1'").arg(t_.param.text); }
-    QString bytesPart() const { return paramPart() + QStringLiteral("的字节数'%1'").arg(t_.bytes.text); }
-    QString valuePart() const { return paramPart() + QStringLiteral("的值'%1'").arg(t_.value.text); }
+    QString eventPart() const { return line_text(u"事件'%1'").arg(t_.event.text); }
+    QString paramPart() const { return eventPart() + line_text(u"的参数'%1'").arg(t_.param.text); }
+    QString bytesPart() const { return paramPart() + line_text(u"的字节数'%1'").arg(t_.bytes.text); }
+    QString valuePart() const { return paramPart() + line_text(u"的值'%1'").arg(t_.value.text); }
     QString limitPart(const QString &word, const SourcedText &limit) const
     {
-        return paramPart() + QStringLiteral("的%1'%2'").arg(word, html_lt_gt(limit.text));
+        return paramPart() + line_text(u"的%1'%2'").arg(word, limit.text);
     }
 
     ReportSink &sink_;

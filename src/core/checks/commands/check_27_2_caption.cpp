@@ -1,4 +1,5 @@
 #include "checks/commands/check_27_2_caption.h"
+#include "line_text.h"
 
 #include "checks/commands/ts_27.h"
 #include "workbook.h"
@@ -39,11 +40,11 @@ void checkSheet(ReportSink &sink, const QString &code, const Table &table, int m
     for (int i = 0; i < table.recordCount(); ++i) {
         const auto &[event, param, caption] = rows[std::size_t(i)];
         const CellRef at = table.record(i).cell(kCaptionLabel);
-        const QString prefix = QStringLiteral("注入代号'%1'的事件'%2'的参数'%3'的说明").arg(code, event, param);
+        const QString prefix = line_text(u"注入代号'%1'的事件'%2'的参数'%3'的说明").arg(code, event, param);
         if (isEmptyCellText(caption))
             sink.line(prefix + QStringLiteral("为空但不是'/'"), at);
         if (ts_27::characterCount(caption) >= maxCaptionLength)
-            sink.line(prefix + QStringLiteral("字节数超过'%1'").arg(maxCaptionLength), at);
+            sink.line(prefix + line_text(u"字节数超过'%1'").arg(maxCaptionLength), at);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "checks/commands/check_27_2_func_iden.h"
+#include "line_text.h"
 
 #include "checks/commands/hex_text.h"
 #include "checks/commands/ts_27.h"
@@ -35,7 +36,7 @@ void reportRepeats(ReportSink &sink, const QString &code, const std::vector<Func
     for (const FunctionIdentifier *fid : firstOccurrences) {
         const int count = counts.value(repeatKey(*fid));
         if (count > 1)
-            sink.line(QStringLiteral("注入代号'%1'的功能标识取值'%2'出现'%3'次").arg(code, fid->text).arg(count),
+            sink.line(line_text(u"注入代号'%1'的功能标识取值'%2'出现'%3'次").arg(code, fid->text).arg(count),
                       fid->cell);
     }
 }
@@ -50,40 +51,40 @@ struct FirstValid {
 void checkValue(ReportSink &sink, const QString &code, const FunctionIdentifier &fid,
                 std::optional<FirstValid> &first)
 {
-    const QString prefix = QStringLiteral("注入代号'%1'的功能标识取值").arg(code);
+    const QString prefix = line_text(u"注入代号'%1'的功能标识取值").arg(code);
     QString value = fid.text;
     const auto report = [&](const QString &text) { sink.line(text, fid.cell); };
 
     if (ts_27::removeCarriageReturns(value))
-        report(prefix + QStringLiteral("'%1'包含有换行符").arg(value));
+        report(prefix + line_text(u"'%1'包含有换行符").arg(value));
     if (value.contains(QLatin1Char(' '))) {
-        report(prefix + QStringLiteral("'%1'包含有空格符").arg(value));
+        report(prefix + line_text(u"'%1'包含有空格符").arg(value));
         ts_27::removeSpaces(value);
     }
     if (isEmptyCellText(value)) {
-        report(prefix + QStringLiteral("为'%1'").arg(value));
+        report(prefix + line_text(u"为'%1'").arg(value));
         return;
     }
     ts_27::requireNotEmptyAfterCleaning(value, prefix);
     if (!hex_text::endsWithH(value)) {
-        report(prefix + QStringLiteral("'%1'最后一个字符不是'H'").arg(value));
+        report(prefix + line_text(u"'%1'最后一个字符不是'H'").arg(value));
         return;
     }
     if (value != value.toUpper()) {
-        report(prefix + QStringLiteral("'%1'未大写").arg(value));
+        report(prefix + line_text(u"'%1'未大写").arg(value));
         return;
     }
     if (hex_text::firstNonHexCharacter(hex_text::withoutLastCharacter(value))) {
-        report(prefix + QStringLiteral("'%1'有字符超出0~F，不是正确的十六进制格式").arg(value));
+        report(prefix + line_text(u"'%1'有字符超出0~F，不是正确的十六进制格式").arg(value));
         return;
     }
     const int length = ts_27::characterCount(value);
     if (length > 5) {
-        report(prefix + QStringLiteral("'%1'超过2字节").arg(value));
+        report(prefix + line_text(u"'%1'超过2字节").arg(value));
         return;
     }
     if (length % 2 == 0) {
-        report(QStringLiteral("注入代号'%1'的功能标识取值(包含H)'%2'不是奇数个字符").arg(code, value));
+        report(line_text(u"注入代号'%1'的功能标识取值(包含H)'%2'不是奇数个字符").arg(code, value));
         return;
     }
     const int bytes = length / 2;
@@ -93,7 +94,7 @@ void checkValue(ReportSink &sink, const QString &code, const FunctionIdentifier 
     }
     if (bytes != first->bytes)
         report(prefix
-               + QStringLiteral("'%1'字节数'%2'与第一个合法的功能标识取值'%3'的字节数'%4'不同")
+               + line_text(u"'%1'字节数'%2'与第一个合法的功能标识取值'%3'的字节数'%4'不同")
                      .arg(value)
                      .arg(bytes)
                      .arg(first->value)
@@ -105,7 +106,7 @@ void checkValue(ReportSink &sink, const QString &code, const FunctionIdentifier 
 void func_iden_check(ReportSink &sink, const QString &code, const std::vector<FunctionIdentifier> &values)
 {
     if (values.empty()) {
-        sink.line(QStringLiteral("注入代号'%1'没有功能标识").arg(code));
+        sink.line(line_text(u"注入代号'%1'没有功能标识").arg(code));
         return;
     }
     reportRepeats(sink, code, values);

@@ -1,4 +1,5 @@
 #include "checks/commands/check_27_event_serial.h"
+#include "line_text.h"
 
 #include "checks/commands/ts_27.h"
 #include "workbook.h"
@@ -24,11 +25,11 @@ QString cleanSerial(ReportSink &sink, const QString &code, const Serial &serial)
 {
     QString text = serial.text;
     if (ts_27::removeCarriageReturns(text))
-        sink.line(QStringLiteral("注入代号'%1'的事件序号'%2'包含换行符").arg(code, text), serial.cell);
+        sink.line(line_text(u"注入代号'%1'的事件序号'%2'包含换行符").arg(code, text), serial.cell);
     if (ts_27::removeSpaces(text))
-        sink.line(QStringLiteral("注入代号'%1'的序号'%2'包含空格").arg(code, text), serial.cell);
+        sink.line(line_text(u"注入代号'%1'的序号'%2'包含空格").arg(code, text), serial.cell);
     if (!onlyDigits(text))
-        sink.line(QStringLiteral("注入代号'%1'的序号'%2'包含有0~9以外的字符").arg(code, text), serial.cell);
+        sink.line(line_text(u"注入代号'%1'的序号'%2'包含有0~9以外的字符").arg(code, text), serial.cell);
     return text;
 }
 
@@ -37,7 +38,7 @@ QString cleanSerial(ReportSink &sink, const QString &code, const Serial &serial)
 void serial_continuous(ReportSink &sink, const QString &code, const std::vector<Serial> &serials)
 {
     if (serials.empty()) {
-        sink.line(QStringLiteral("注入代号'%1'的事件序号为空").arg(code));
+        sink.line(line_text(u"注入代号'%1'的事件序号为空").arg(code));
         return;
     }
     QHash<QString, int> counts;
@@ -50,7 +51,7 @@ void serial_continuous(ReportSink &sink, const QString &code, const std::vector<
     for (const auto &[serial, cell] : firstOccurrences) {
         const int count = counts.value(serial);
         if (count > 1)
-            sink.line(QStringLiteral("注入代号'%1'的序号'%2'重复出现'%3'次").arg(code, serial).arg(count), cell);
+            sink.line(line_text(u"注入代号'%1'的序号'%2'重复出现'%3'次").arg(code, serial).arg(count), cell);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "checks/commands/check_27_sequence_count.h"
+#include "line_text.h"
 
 #include "checks/commands/hex_text.h"
 #include "checks/commands/ts_27.h"
@@ -25,7 +26,7 @@ constexpr Field kAuxiliaryCount{ts_27::kAuxiliaryCount, "辅助序列计数"};
 
 QString fieldPrefix(const QString &code, const Field &field, const QString &value)
 {
-    return QStringLiteral("注入代号'%1'的%2'%3'").arg(code, QString::fromUtf8(field.name), value);
+    return line_text(u"注入代号'%1'的%2'%3'").arg(code, QString::fromUtf8(field.name), value);
 }
 
 // A single count "XH": reports the first rule it breaks; false then.
@@ -39,7 +40,7 @@ bool countWellFormed(ReportSink &sink, const QString &prefix, const QString &cou
         return false;
     }
     if (const auto c = hex_text::firstNonHexCharacter(hex_text::withoutLastCharacter(count))) {
-        sink.line(prefix + QStringLiteral("包含有字符'%1'取值超过0~F").arg(*c), at);
+        sink.line(prefix + line_text(u"包含有字符'%1'取值超过0~F").arg(*c), at);
         return false;
     }
     return true;
@@ -69,13 +70,13 @@ bool rangeWellFormed(ReportSink &sink, const QString &code, const Field &field, 
         throw Failure(prefix + QStringLiteral("含有多个'~'，无法分出起始计数和结束计数"));
     const QString start = range.section(QLatin1Char('~'), 0, 0);
     const QString end = range.section(QLatin1Char('~'), 1, 1);
-    const QString startPrefix = prefix + QStringLiteral("的起始计数'%1'").arg(start);
-    const QString endPrefix = prefix + QStringLiteral("的结束计数'%1'").arg(end);
+    const QString startPrefix = prefix + line_text(u"的起始计数'%1'").arg(start);
+    const QString endPrefix = prefix + line_text(u"的结束计数'%1'").arg(end);
     if (!countWellFormed(sink, startPrefix, start, at) || !countWellFormed(sink, endPrefix, end, at))
         return false;
     const mpz_class startValue = countValue(start, startPrefix);
     if (countValue(end, endPrefix) <= startValue)
-        sink.line(endPrefix + QStringLiteral("小于起始计数'%1'").arg(start), at);
+        sink.line(endPrefix + line_text(u"小于起始计数'%1'").arg(start), at);
     return true;
 }
 
@@ -92,7 +93,7 @@ std::optional<SequenceFields> readFields(ReportSink &sink, const SheetGrid &grid
         QString &value = values[i];
         value = ts_27::headerText(grid, field.cell);
         if (isEmptyCellText(value)) {
-            sink.line(QStringLiteral("注入代号'%1'的%2为空").arg(code, QString::fromUtf8(field.name)), at);
+            sink.line(line_text(u"注入代号'%1'的%2为空").arg(code, QString::fromUtf8(field.name)), at);
             complete = false;
         }
         if (ts_27::removeCarriageReturns(value))

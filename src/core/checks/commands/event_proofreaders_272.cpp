@@ -1,4 +1,5 @@
 #include "checks/commands/event_proofreaders_272.h"
+#include "line_text.h"
 
 #include "checks/commands/hex_text.h"
 #include "errors.h"
@@ -16,7 +17,7 @@ const QString kEmpty = QStringLiteral("nan");
 
 QString parameterPrefix(const EventParameter &p)
 {
-    return QStringLiteral("事件'%1'的参数'%2'").arg(p.event, p.param);
+    return line_text(u"事件'%1'的参数'%2'").arg(p.event, p.param);
 }
 
 // The last character of a value or limit; one that cleaning left empty has
@@ -24,7 +25,7 @@ QString parameterPrefix(const EventParameter &p)
 QString lastCharacterOf(const EventParameter &p, const QString &what, const QString &text)
 {
     if (text.isEmpty())
-        throw Failure(parameterPrefix(p) + QStringLiteral("的%1在剔除换行符和空格后为空，无法检查其结尾").arg(what));
+        throw Failure(parameterPrefix(p) + line_text(u"的%1在剔除换行符和空格后为空，无法检查其结尾").arg(what));
     return lastCharacter(text);
 }
 
@@ -38,7 +39,7 @@ mpz_class byteCount(const EventParameter &p)
 {
     const std::optional<Number> n = try_parse_number(p.bytes, NumberMode::Integer);
     if (!n)
-        throw Failure(parameterPrefix(p) + QStringLiteral("的字节数'%1'不是整数，无法与取值的位数比较").arg(html_lt_gt(p.bytes)));
+        throw Failure(parameterPrefix(p) + line_text(u"的字节数'%1'不是整数，无法与取值的位数比较").arg(p.bytes));
     return n->integer();
 }
 
@@ -79,7 +80,7 @@ mpz_class limitValue(const EventParameter &p, const QString &what, const QString
     const std::optional<mpz_class> v = hex_text::readHex(limitDigits(limit));
     if (!v)
         throw Failure(parameterPrefix(p)
-                      + QStringLiteral("的%1'%2'没有十六进制数字，无法比较上下限").arg(what, html_lt_gt(limit)));
+                      + line_text(u"的%1'%2'没有十六进制数字，无法比较上下限").arg(what, limit));
     return *v;
 }
 
@@ -88,36 +89,34 @@ mpz_class limitValue(const EventParameter &p, const QString &what, const QString
 void bytevalue_proofreader_272(ReportSink &sink, const EventParameter &p, const EventParameterCells &cells)
 {
     const QString prefix = parameterPrefix(p);
-    const QString lower = html_lt_gt(p.lower);
-    const QString upper = html_lt_gt(p.upper);
 
     if (p.value == kNone || p.value == kEmpty) {
-        sink.line(prefix + QStringLiteral("的值类型'%1'，但值'%2'却为空").arg(p.vtype, p.value), cells.value);
+        sink.line(prefix + line_text(u"的值类型'%1'，但值'%2'却为空").arg(p.vtype, p.value), cells.value);
         return;
     }
     if (!endsWithH(p, QStringLiteral("值"), p.value)) {
-        sink.line(prefix + QStringLiteral("的值'%1'不以'H'结尾").arg(p.value), cells.value);
+        sink.line(prefix + line_text(u"的值'%1'不以'H'结尾").arg(p.value), cells.value);
         return;
     }
     if (p.value != p.value.toUpper()) {
-        sink.line(prefix + QStringLiteral("的值'%1'未大写").arg(p.value), cells.value);
+        sink.line(prefix + line_text(u"的值'%1'未大写").arg(p.value), cells.value);
         return;
     }
     const QString digits = withoutLastCharacter(p.value);
     if (const auto c = hex_text::firstNonHexCharacter(digits)) {
-        sink.line(prefix + QStringLiteral("的值'%1'的字符'%2'取值超过0~F").arg(p.value, *c), cells.value);
+        sink.line(prefix + line_text(u"的值'%1'的字符'%2'取值超过0~F").arg(p.value, *c), cells.value);
         return;
     }
     if (!digitsFitBytes(digits, byteCount(p), true)) {
-        sink.line(prefix + QStringLiteral("的值'%1'与字节数'%2'不匹配").arg(p.value, p.bytes), cells.value);
+        sink.line(prefix + line_text(u"的值'%1'与字节数'%2'不匹配").arg(p.value, p.bytes), cells.value);
         return;
     }
     if (p.lower != kNone) {
-        sink.line(prefix + QStringLiteral("的值类型为'%1'，但下限'%2'却不是'/'").arg(p.vtype, lower), cells.lower);
+        sink.line(prefix + line_text(u"的值类型为'%1'，但下限'%2'却不是'/'").arg(p.vtype, p.lower), cells.lower);
         return;
     }
     if (p.upper != kNone)
-        sink.line(prefix + QStringLiteral("的值类型为'%1'，但上限'%2'却不是'/'").arg(p.vtype, upper), cells.upper);
+        sink.line(prefix + line_text(u"的值类型为'%1'，但上限'%2'却不是'/'").arg(p.vtype, p.upper), cells.upper);
 }
 
 void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const EventParameterCells &cells)
@@ -127,19 +126,19 @@ void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const
     const QString upperWord = QStringLiteral("上限");
 
     if (const auto c = firstNonDecimalDigit(p.bytes)) {
-        sink.line(QStringLiteral("事件'%1'的字节数包含有特殊字符'%2'").arg(p.event, *c), cells.bytes);
+        sink.line(line_text(u"事件'%1'的字节数包含有特殊字符'%2'").arg(p.event, *c), cells.bytes);
         return;
     }
     if (p.value != kNone) {
-        sink.line(prefix + QStringLiteral("的值类型'%1'，但值'%2'却非空").arg(p.vtype, p.value), cells.value);
+        sink.line(prefix + line_text(u"的值类型'%1'，但值'%2'却非空").arg(p.vtype, p.value), cells.value);
         return;
     }
     if (p.lower == kNone || p.lower == kEmpty) {
-        sink.line(prefix + QStringLiteral("的值类型'%1'，但下限却为'%2'").arg(p.vtype, p.lower), cells.lower);
+        sink.line(prefix + line_text(u"的值类型'%1'，但下限却为'%2'").arg(p.vtype, p.lower), cells.lower);
         return;
     }
     if (p.upper == kNone || p.upper == kEmpty) {
-        sink.line(prefix + QStringLiteral("的值类型'%1'，但上限却为'%2'").arg(p.vtype, p.upper), cells.upper);
+        sink.line(prefix + line_text(u"的值类型'%1'，但上限却为'%2'").arg(p.vtype, p.upper), cells.upper);
         return;
     }
     if (!endsWithH(p, lowerWord, p.lower)) {
@@ -151,51 +150,49 @@ void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const
         return;
     }
     if (p.lower[0] != QLatin1Char('>')) {
-        sink.line(prefix + QStringLiteral("的下限'%1'不以'大于号&gt;'开始").arg(html_lt_gt(p.lower)), cells.lower);
+        sink.line(prefix + line_text(u"的下限'%1'不以'大于号&gt;'开始").arg(p.lower), cells.lower);
         return;
     }
     if (p.upper[0] != QLatin1Char('<')) {
-        sink.line(prefix + QStringLiteral("的上限'%1'不以'小于号&lt;'开始").arg(html_lt_gt(p.upper)), cells.upper);
+        sink.line(prefix + line_text(u"的上限'%1'不以'小于号&lt;'开始").arg(p.upper), cells.upper);
         return;
     }
 
     // From here on the limits are quoted in their two-character-prefix form.
     const QString lower = withTwoCharacterPrefix(p.lower, QLatin1Char('>'));
     const QString upper = withTwoCharacterPrefix(p.upper, QLatin1Char('<'));
-    const QString lowerShown = html_lt_gt(lower);
-    const QString upperShown = html_lt_gt(upper);
     const QString lowerDigits = limitDigits(lower);
     const QString upperDigits = limitDigits(upper);
 
     if (lowerDigits != lowerDigits.toUpper()) {
-        sink.line(prefix + QStringLiteral("的下限'%1'未大写").arg(lowerShown), cells.lower);
+        sink.line(prefix + line_text(u"的下限'%1'未大写").arg(lower), cells.lower);
         return;
     }
     if (upperDigits != upperDigits.toUpper()) {
-        sink.line(prefix + QStringLiteral("的上限'%1'未大写").arg(upperShown), cells.upper);
+        sink.line(prefix + line_text(u"的上限'%1'未大写").arg(upper), cells.upper);
         return;
     }
     if (const auto c = hex_text::firstNonHexCharacter(lowerDigits)) {
-        sink.line(prefix + QStringLiteral("的下限'%1'的字符'%2'取值超过0~F").arg(lowerShown, html_lt_gt(*c)),
+        sink.line(prefix + line_text(u"的下限'%1'的字符'%2'取值超过0~F").arg(lower, *c),
                   cells.lower);
         return;
     }
     if (const auto c = hex_text::firstNonHexCharacter(upperDigits)) {
-        sink.line(prefix + QStringLiteral("的上限'%1'的字符'%2'取值超过0~F").arg(upperShown, html_lt_gt(*c)),
+        sink.line(prefix + line_text(u"的上限'%1'的字符'%2'取值超过0~F").arg(upper, *c),
                   cells.upper);
         return;
     }
     const mpz_class bytes = byteCount(p);
     if (!digitsFitBytes(lowerDigits, bytes, false)) {
-        sink.line(prefix + QStringLiteral("的下限'%1'超过字节数'%2'").arg(lowerShown, p.bytes), cells.lower);
+        sink.line(prefix + line_text(u"的下限'%1'超过字节数'%2'").arg(lower, p.bytes), cells.lower);
         return;
     }
     if (!digitsFitBytes(upperDigits, bytes, false)) {
-        sink.line(prefix + QStringLiteral("的上限'%1'超过字节数'%2'").arg(upperShown, p.bytes), cells.upper);
+        sink.line(prefix + line_text(u"的上限'%1'超过字节数'%2'").arg(upper, p.bytes), cells.upper);
         return;
     }
     if (limitValue(p, lowerWord, lower) > limitValue(p, upperWord, upper))
-        sink.line(prefix + QStringLiteral("的下限'%1'大于上限'%2'").arg(lowerShown, upperShown), cells.lower);
+        sink.line(prefix + line_text(u"的下限'%1'大于上限'%2'").arg(lower, upper), cells.lower);
 }
 
 } // namespace tabrix

@@ -1,4 +1,5 @@
 #include "checks/commands/ts_27.h"
+#include "line_text.h"
 #include "checks/form_sheets.h"
 
 #include "checks/commands/hex_text.h"
@@ -60,7 +61,7 @@ bool isDecimalDigits(const QString &text)
 void requireNotEmptyAfterCleaning(const QString &text, const QString &what)
 {
     if (text.isEmpty())
-        throw Failure(QStringLiteral("%1去掉换行符和空格后为空，无法检查其最后一个字符").arg(what));
+        throw Failure(line_text(u"%1去掉换行符和空格后为空，无法检查其最后一个字符").arg(what));
 }
 
 Place placeIn(const Workbook &wb, int sheetIndex, CellRef cell)
@@ -73,7 +74,7 @@ bool refuseNonXls(ReportSink &sink, const QString &path)
 {
     if (hasXlsExtension(path))
         return false;
-    sink.line(QStringLiteral("请确认'%1'是否为excel文件").arg(html_lt_gt(path)));
+    sink.line(line_text(u"请确认'%1'是否为excel文件").arg(path));
     return true;
 }
 
@@ -87,8 +88,8 @@ bool refuseForm(ReportSink &sink, const Workbook &wb, const QStringList &accepte
     const std::optional<QString> form = wb.formNumber();
     if (form && accepted.contains(*form))
         return false;
-    sink.line(QStringLiteral("请确认是否是%1单，这里检查到是%2单")
-                  .arg(expected, html_lt_gt(form.value_or(QStringLiteral("None")))));
+    sink.line(line_text(u"请确认是否是%1单，这里检查到是%2单")
+                  .arg(expected, form.value_or(QStringLiteral("None"))));
     return true;
 }
 
@@ -104,13 +105,13 @@ std::optional<QString> sheetInjectionCode(ReportSink &sink, const SheetGrid &gri
     QString code = headerText(grid, kInjectionCode);
     const CellRef at = kInjectionCode.ref();
     if (isEmptyCellText(code)) {
-        sink.line(QStringLiteral("sheet:'%1'的注入代号'%2'为空").arg(grid.name(), code), at);
+        sink.line(line_text(u"sheet:'%1'的注入代号'%2'为空").arg(grid.name(), code), at);
         return std::nullopt;
     }
     if (removeCarriageReturns(code) && reportCleaning)
-        sink.line(QStringLiteral("注入代号'%1'中包含有换行符").arg(code), at);
+        sink.line(line_text(u"注入代号'%1'中包含有换行符").arg(code), at);
     if (removeSpaces(code) && reportCleaning)
-        sink.line(QStringLiteral("注入代号'%1'中包含有空格").arg(code), at);
+        sink.line(line_text(u"注入代号'%1'中包含有空格").arg(code), at);
     return code;
 }
 
@@ -164,25 +165,25 @@ std::optional<CodeMapping> get_codename_data_len(ReportSink &sink, const Workboo
         QString code = headerText(grid, kInjectionCode);
         QString length = headerText(grid, kCommandDataLength);
         if (isEmptyCellText(code))
-            sink.line(QStringLiteral("%1单的sheet%2的注入代号'%3'为空").arg(form).arg(n + 1).arg(code), codePlace);
+            sink.line(line_text(u"%1单的sheet%2的注入代号'%3'为空").arg(form).arg(n + 1).arg(code), codePlace);
         if (isEmptyCellText(length))
-            sink.line(QStringLiteral("%1单的sheet%2的指令数据长度'%3'为空").arg(form).arg(n + 1).arg(length),
+            sink.line(line_text(u"%1单的sheet%2的指令数据长度'%3'为空").arg(form).arg(n + 1).arg(length),
                       lengthPlace);
 
         if (removeCarriageReturns(code))
-            sink.line(QStringLiteral("%1单的注入代号'%2'中包含有换行符").arg(form, code), codePlace);
+            sink.line(line_text(u"%1单的注入代号'%2'中包含有换行符").arg(form, code), codePlace);
         if (removeSpaces(code))
-            sink.line(QStringLiteral("%1单的注入代号'%2'中包含有空格").arg(form, code), codePlace);
+            sink.line(line_text(u"%1单的注入代号'%2'中包含有空格").arg(form, code), codePlace);
 
-        const QString lengthPrefix = QStringLiteral("%1单的注入代号'%2'的指令数据长度'").arg(form, code);
+        const QString lengthPrefix = line_text(u"%1单的注入代号'%2'的指令数据长度'").arg(form, code);
         if (removeCarriageReturns(length))
-            sink.line(lengthPrefix + length + QStringLiteral("'包含有换行符"), lengthPlace);
+            sink.line(lengthPrefix + line_text(u"%1'包含有换行符").arg(length), lengthPlace);
         if (removeSpaces(length))
-            sink.line(lengthPrefix + length + QStringLiteral("'包含有空格"), lengthPlace);
+            sink.line(lengthPrefix + line_text(u"%1'包含有空格").arg(length), lengthPlace);
 
         requireNotEmptyAfterCleaning(length, lengthPrefix.chopped(1));
         if (!hex_text::endsWithH(length))
-            sink.line(lengthPrefix + length + QStringLiteral("'结尾不是'H'"), lengthPlace);
+            sink.line(lengthPrefix + line_text(u"%1'结尾不是'H'").arg(length), lengthPlace);
 
         mapping.set(code, length, n);
         return true;

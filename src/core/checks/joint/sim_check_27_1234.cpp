@@ -1,4 +1,5 @@
 #include "checks/joint/sim_check_27_1234.h"
+#include "line_text.h"
 
 #include "checks/commands/ts_27.h"
 #include "errors.h"
@@ -56,7 +57,7 @@ void reportMissingCodes(ReportSink &sink, const Forms &forms)
     for (const MissingSet &set : sets) {
         const QStringList codes = missingCodes(forms, set.form, set.others);
         if (!codes.isEmpty())
-            sink.line(QString::fromUtf8(set.line) + brace_set(codes), ts_27::wholeWorkbook(forms.workbooks[set.form]->path));
+            sink.line(QString::fromUtf8(set.line) + line_text(u"%1").arg(brace_set(codes)), ts_27::wholeWorkbook(forms.workbooks[set.form]->path));
     }
 }
 
@@ -68,7 +69,7 @@ void reportDifferingLengths(ReportSink &sink, const Forms &forms)
             const ts_27::CodeLength *second = forms.mappings[b].find(first.code);
             if (second == nullptr || second->length == first.length)
                 continue;
-            sink.line(QStringLiteral("%1单的注入代号'%2'的指令数据长度'%3'与%4单的注入代号'%2'的指令数据长度'%5'不一致")
+            sink.line(line_text(u"%1单的注入代号'%2'的指令数据长度'%3'与%4单的注入代号'%2'的指令数据长度'%5'不一致")
                           .arg(kFormNames[a], first.code, first.length, kFormNames[b], second->length),
                       ts_27::placeIn(*forms.workbooks[a], first.sheetIndex, ts_27::kCommandDataLength.ref()));
         }
@@ -80,7 +81,7 @@ bool refused(ReportSink &sink, const Workbook &wb, Form form)
 {
     if (wb.formNumber() == kFormNames[form])
         return false;
-    sink.line(QStringLiteral("请确认'%1'是否是%2单导出的excel文件").arg(html_lt_gt(wb.path), kFormNames[form]),
+    sink.line(line_text(u"请确认'%1'是否是%2单导出的excel文件").arg(wb.path, kFormNames[form]),
               ts_27::wholeWorkbook(wb.path));
     return true;
 }
@@ -89,7 +90,7 @@ void compare(ReportSink &sink, Forms &forms)
 {
     const QString &path27_1 = forms.workbooks[F1]->path;
     const auto sheets = [&](Form f) { return QString::number(forms.workbooks[f]->sheets.size()); };
-    sink.line(QStringLiteral("正在同时处理27.1单(共有%1个表单)、27.2单(共有%2个表单)、27.3单(共有%3个表单)和27.4单(共有%4个表单)")
+    sink.line(line_text(u"正在同时处理27.1单(共有%1个表单)、27.2单(共有%2个表单)、27.3单(共有%3个表单)和27.4单(共有%4个表单)")
                   .arg(sheets(F1), sheets(F2), sheets(F3), sheets(F4)),
               ts_27::wholeWorkbook(path27_1));
     for (int f = 0; f < kForms; ++f) {

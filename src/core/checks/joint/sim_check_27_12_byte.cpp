@@ -1,4 +1,5 @@
 #include "checks/joint/sim_check_27_12_byte.h"
+#include "line_text.h"
 #include "checks/form_sheets.h"
 
 #include "checks/commands/hex_text.h"
@@ -44,7 +45,7 @@ std::optional<QString> sheetCode(ReportSink &sink, const SheetGrid &grid, const 
 {
     const QString code = ts_27::headerText(grid, ts_27::kInjectionCode);
     if (isEmptyCellText(code)) {
-        sink.line(QStringLiteral("%1单sheet:'%2'的注入代号'%3'为空").arg(form, grid.name(), code),
+        sink.line(line_text(u"%1单sheet:'%2'的注入代号'%3'为空").arg(form, grid.name(), code),
                   sheetPlace.at(ts_27::kInjectionCode.ref()));
         return std::nullopt;
     }
@@ -57,11 +58,11 @@ std::optional<QString> sheetCode(ReportSink &sink, const SheetGrid &grid, const 
 void cleanReported(ReportSink &sink, const QString &prefix, QString &text, const Place &at)
 {
     if (text.contains(QLatin1Char('\r'))) {
-        sink.line(prefix + text + QStringLiteral("'含有换行符"), at);
+        sink.line(prefix + line_text(u"%1'含有换行符").arg(text), at);
         ts_27::removeCarriageReturns(text);
     }
     if (text.contains(QLatin1Char(' '))) {
-        sink.line(prefix + text + QStringLiteral("'含有空格符"), at);
+        sink.line(prefix + line_text(u"%1'含有空格符").arg(text), at);
         ts_27::removeSpaces(text);
     }
 }
@@ -77,7 +78,7 @@ std::optional<QHash<QString, Command>> readCommands(ReportSink &sink, const Work
             return false;
         const QString length = ts_27::headerText(grid, ts_27::kCommandDataLength);
         if (isEmptyCellText(length)) {
-            sink.line(QStringLiteral("27.1单sheet:'%1'的指令数据长度'%2'为空").arg(grid.name(), length),
+            sink.line(line_text(u"27.1单sheet:'%1'的指令数据长度'%2'为空").arg(grid.name(), length),
                       sheetPlace.at(ts_27::kCommandDataLength.ref()));
             return false;
         }
@@ -88,7 +89,7 @@ std::optional<QHash<QString, Command>> readCommands(ReportSink &sink, const Work
             const Record record = table.record(i);
             const Place at = sheetPlace.at(record.cell(kValueLabel));
             QString value = record.text(kValueLabel);
-            const QString prefix = QStringLiteral("27.1单注入代号'%1'的值'").arg(*code);
+            const QString prefix = line_text(u"27.1单注入代号'%1'的值'").arg(*code);
             cleanReported(sink, prefix, value, at);
             timeStamped = timeStamped || value == QLatin1String("6H") || value == QLatin1String("CH");
         }
@@ -147,21 +148,21 @@ std::optional<mpz_class> commandDataLength(ReportSink &sink, const QString &code
                                            const Place &at)
 {
     QString length = command.length;
-    const QString prefix = QStringLiteral("27.1单中注入代号'%1'的指令数据长度'").arg(code);
+    const QString prefix = line_text(u"27.1单中注入代号'%1'的指令数据长度'").arg(code);
     cleanReported(sink, prefix, length, at);
     ts_27::requireNotEmptyAfterCleaning(length, prefix.chopped(1));
     if (!hex_text::endsWithH(length)) {
-        sink.line(prefix + length + QStringLiteral("'最后一个字符不是'H'"), at);
+        sink.line(prefix + line_text(u"%1'最后一个字符不是'H'").arg(length), at);
         return std::nullopt;
     }
     if (length != length.toUpper()) {
-        sink.line(prefix + length + QStringLiteral("'没有大写"), at);
+        sink.line(prefix + line_text(u"%1'没有大写").arg(length), at);
         return std::nullopt;
     }
     // The bare "H" has no digits: it is no valid number either.
     const std::optional<mpz_class> value = hex_text::readHex(hex_text::withoutLastCharacter(length));
     if (!value) {
-        sink.line(prefix + length + QStringLiteral("'不是有效的十六进制数"), at);
+        sink.line(prefix + line_text(u"%1'不是有效的十六进制数").arg(length), at);
         return std::nullopt;
     }
     return value;
@@ -171,7 +172,7 @@ std::optional<mpz_class> commandDataLength(ReportSink &sink, const QString &code
 mpz_class eventByteSum(ReportSink &sink, const QString &code, const Event &event)
 {
     mpz_class sum = 0;
-    const QString prefix = QStringLiteral("注入代号'%1'的序号为'%2'事件的字节数'").arg(code, event.serial);
+    const QString prefix = line_text(u"注入代号'%1'的序号为'%2'事件的字节数'").arg(code, event.serial);
     for (const auto &[text, at] : event.bytes) {
         QString bytes = text;
         cleanReported(sink, prefix, bytes, at);
@@ -198,7 +199,7 @@ void compareSheet(ReportSink &sink, const Workbook &form27_1, const QHash<QStrin
     for (const Event &event : sheet.events) {
         const mpz_class sum = eventByteSum(sink, sheet.code, event);
         if (available < sum)
-            sink.line(QStringLiteral("注入代号'%1'的序号为'%2'事件字节数和'%3'超过指令数据长度'%4'")
+            sink.line(line_text(u"注入代号'%1'的序号为'%2'事件字节数和'%3'超过指令数据长度'%4'")
                           .arg(sheet.code, event.serial, QString::fromStdString(sum.get_str()),
                                QString::fromStdString(available.get_str())),
                       event.place);

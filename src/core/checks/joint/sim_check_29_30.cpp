@@ -1,5 +1,6 @@
 #include "checks/joint/sim_check_29_30.h"
 #include "header_cells.h"
+#include "line_text.h"
 #include "checks/form_sheets.h"
 #include "insertion_ordered_map.h"
 
@@ -83,7 +84,7 @@ void reportRepeatedCodes(ReportSink &sink, const Table &table, const Place &shee
     const PlaceScope at(sink, sheet.at(CellRef::gridCell(firstRepeatRow, table.gridColumnOf(kCodeLabel))));
     sink.piece(QStringLiteral("重复包代号："));
     sink.piece(QStringLiteral(" "));
-    sink.piece(html_lt_gt(bracket_list(repeated)));
+    sink.piece(line_text(u"%1").arg(bracket_list(repeated)));
     sink.endPiecedLine();
 }
 
@@ -114,7 +115,7 @@ bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
         const QString id = grid.metadata(kIdRow30, kIdColumn30);
         const QString length = grid.metadata(kLengthRow30, kLengthColumn30);
         if (packets.contains(code))
-            sink.line(QStringLiteral("30单'%1'的包代号'%2'重复").arg(html_lt_gt(grid.name()), html_lt_gt(code)),
+            sink.line(line_text(u"30单'%1'的包代号'%2'重复").arg(grid.name(), code),
                       sheet.at(CellRef::gridCell(kCodeRow30, kCodeColumn30)));
         packets.assign(code, {id, length, sheet.at(CellRef::gridCell(kIdRow30, kIdColumn30)),
                              sheet.at(CellRef::gridCell(kLengthRow30, kLengthColumn30))});
@@ -126,11 +127,11 @@ bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
 std::optional<QString> form30Number(const Workbook &wb)
 {
     if (wb.sheets.empty())
-        throw Failure(QStringLiteral("'%1'中没有工作表，无法确认单号").arg(wb.path));
+        throw Failure(line_text(u"'%1'中没有工作表，无法确认单号").arg(wb.path));
     const QString label = wb.sheets.front().labelRowFirstText();
     std::optional<QString> form = firstFormNumberMatch(label);
     if (!form)
-        throw Failure(QStringLiteral("'%1'第一个工作表的首个标题'%2'中没有单号").arg(wb.path, label));
+        throw Failure(line_text(u"'%1'第一个工作表的首个标题'%2'中没有单号").arg(wb.path, label));
     return form;
 }
 
@@ -140,22 +141,22 @@ void compareFromSide(ReportSink &sink, const QString &ownForm, const PacketMap &
                      const PacketMap &other, const Place &otherWorkbook)
 {
     for (const QString &code : own.keys()) {
-        const QString c = html_lt_gt(code);
+        const QString &c = code;
         if (!other.contains(code)) {
             // Named first is the form that lacks the code.
-            sink.line(QStringLiteral("%1单中没有包代号'%2'，但%3单中有该包代号").arg(otherForm, c, ownForm),
+            sink.line(line_text(u"%1单中没有包代号'%2'，但%3单中有该包代号").arg(otherForm, c, ownForm),
                       otherWorkbook);
             continue;
         }
         const PacketEntry &mine = own.at(code);
         const PacketEntry &theirs = other.at(code);
         if (mine.id != theirs.id)
-            sink.line(QStringLiteral("%1单包代号'%2'的包标识'%3'与%4单包代号'%2'的包标识'%5'信息不吻合")
-                          .arg(otherForm, c, html_lt_gt(theirs.id), ownForm, html_lt_gt(mine.id)),
+            sink.line(line_text(u"%1单包代号'%2'的包标识'%3'与%4单包代号'%2'的包标识'%5'信息不吻合")
+                          .arg(otherForm, c, theirs.id, ownForm, mine.id),
                       theirs.idPlace);
         if (mine.length != theirs.length)
-            sink.line(QStringLiteral("%1单包代号'%2'的包长度'%3'与%4单包代号'%2'的包长度'%5'信息不吻合")
-                          .arg(otherForm, c, html_lt_gt(theirs.length), ownForm, html_lt_gt(mine.length)),
+            sink.line(line_text(u"%1单包代号'%2'的包长度'%3'与%4单包代号'%2'的包长度'%5'信息不吻合")
+                          .arg(otherForm, c, theirs.length, ownForm, mine.length),
                       theirs.lengthPlace);
     }
 }
@@ -168,7 +169,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb29 = ctx.workbookOf(QStringLiteral("29"));
     const QString &path29 = wb29.path;
     if (wb29.formNumber() != QStringLiteral("29")) {
-        sink.line(QStringLiteral("请确认'%1'是否是29单导出的excel文件").arg(html_lt_gt(path29)),
+        sink.line(line_text(u"请确认'%1'是否是29单导出的excel文件").arg(path29),
                   workbookPlace(path29));
         return;
     }
@@ -179,7 +180,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb30 = ctx.workbookOf(QStringLiteral("30"));
     const QString &path30 = wb30.path;
     if (form30Number(wb30) != QStringLiteral("30")) {
-        sink.line(QStringLiteral("请确认'%1'是否是30单导出的excel文件").arg(html_lt_gt(path30)),
+        sink.line(line_text(u"请确认'%1'是否是30单导出的excel文件").arg(path30),
                   workbookPlace(path30));
         return;
     }
@@ -187,14 +188,14 @@ void check(const CheckContext &ctx)
     if (!readForm30(sink, wb30, packets30))
         return;
 
-    sink.plainLine(QStringLiteral("正在同时处理29单(共有%1个表单)和30单(共有%2个表单)")
+    sink.plainLine(line_text(u"正在同时处理29单(共有%1个表单)和30单(共有%2个表单)")
                        .arg(wb29.sheets.size())
                        .arg(wb30.sheets.size()));
     if (packets29.size() != packets30.size())
-        sink.line(QStringLiteral("30单有'%1'个包代号，而29单却有'%2'个，两单的包代号个数不吻合，差别是%3")
+        sink.line(line_text(u"30单有'%1'个包代号，而29单却有'%2'个，两单的包代号个数不吻合，差别是%3")
                       .arg(packets30.size())
                       .arg(packets29.size())
-                      .arg(html_lt_gt(brace_set(codesInOnlyOne(packets29, packets30)))),
+                      .arg(brace_set(codesInOnlyOne(packets29, packets30))),
                   workbookPlace(path30));
     // Shared codes are compared from both sides, so each disagreement shows
     // twice: first worded from form 30, then from form 29.

@@ -1,5 +1,6 @@
 #include "checks/joint/sim_check_30_31.h"
 #include "header_cells.h"
+#include "line_text.h"
 #include "checks/form_sheets.h"
 #include "insertion_ordered_map.h"
 
@@ -97,7 +98,7 @@ QString differingPositions(const QStringList &a, const QStringList &b)
         if (a[i] != b[i])
             positions << ListItem::ofNumber(QString::number(i + 1));
     if (positions.isEmpty())
-        positions << ListItem::ofText(QStringLiteral(">%1").arg(common));
+        positions << ListItem::ofText(QLatin1Char('>') + QString::number(common));
     return bracket_list(positions);
 }
 
@@ -123,7 +124,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb30 = ctx.workbookOf(QStringLiteral("30"));
     const QString &path30 = wb30.path;
     if (wb30.formNumber() != QStringLiteral("30")) {
-        sink.line(QStringLiteral("请确认'%1'是否是30单导出的excel文件").arg(html_lt_gt(path30)),
+        sink.line(line_text(u"请确认'%1'是否是30单导出的excel文件").arg(path30),
                   workbookPlace(path30));
         return;
     }
@@ -134,7 +135,7 @@ void check(const CheckContext &ctx)
     const Workbook &wb31 = ctx.workbookOf(QStringLiteral("31"));
     const QString &path31 = wb31.path;
     if (wb31.formNumber() != QStringLiteral("31")) {
-        sink.line(QStringLiteral("请确认'%1'是否是31单导出的excel文件").arg(html_lt_gt(path31)),
+        sink.line(line_text(u"请确认'%1'是否是31单导出的excel文件").arg(path31),
                   workbookPlace(path31));
         return;
     }
@@ -142,7 +143,7 @@ void check(const CheckContext &ctx)
     if (!readForm31(sink, wb31, lengths31))
         return;
 
-    sink.plainLine(QStringLiteral("正在同时处理30单(共有%1个表单)和31单(共有%2个表单)")
+    sink.plainLine(line_text(u"正在同时处理30单(共有%1个表单)和31单(共有%2个表单)")
                        .arg(wb30.sheets.size())
                        .arg(wb31.sheets.size()));
     if (lengths30.size() != lengths31.size()) {
@@ -153,31 +154,32 @@ void check(const CheckContext &ctx)
         for (const QString &code : lengths31.keys())
             if (!lengths30.contains(code))
                 onlyOne << code;
-        sink.line(QStringLiteral("31单有'%1'个包代号，而30单却有'%2'个，两单的包代号个数不吻合，差别是%3")
+        sink.line(line_text(u"31单有'%1'个包代号，而30单却有'%2'个，两单的包代号个数不吻合，差别是%3")
                       .arg(lengths31.size())
                       .arg(lengths30.size())
-                      .arg(html_lt_gt(brace_set(onlyOne))),
+                      .arg(brace_set(onlyOne)),
                   workbookPlace(path31));
     }
 
     for (const QString &code : lengths30.keys()) {
-        const QString c = html_lt_gt(code);
+        const QString &c = code;
         if (!lengths31.contains(code)) {
-            sink.line(QStringLiteral("31单中没有包代号'%1'，但30单中有该包代号").arg(c), workbookPlace(path31));
+            sink.line(line_text(u"31单中没有包代号'%1'，但30单中有该包代号").arg(c), workbookPlace(path31));
             continue;
         }
         const QStringList list30 = texts(lengths30.at(code));
         const QStringList list31 = texts(lengths31.at(code));
         if (list30 == list31)
             continue;
-        sink.line(QStringLiteral("31单包代号'%1'的包长度'%2'与30单包代号'%1'的包长度'%3'信息不吻合，差值是第%4的位置")
-                      .arg(c, html_lt_gt(bracket_list(list31)), html_lt_gt(bracket_list(list30)),
-                           differingPositions(list31, list30)),
+        sink.line(line_text(u"31单包代号'%1'的包长度'%2'与30单包代号'%1'的包长度'%3'信息不吻合，差值是第%4的位置")
+                      .arg(c, bracket_list(list31), bracket_list(list30),
+                           // The program's own positions; a lone ">" opens no tag.
+                           Markup{differingPositions(list31, list30)}),
                   firstDifference(lengths31.at(code), list31, list30, path31));
     }
     for (const QString &code : lengths31.keys())
         if (!lengths30.contains(code))
-            sink.line(QStringLiteral("30单中没有包代号'%1'，但31单中有该包代号").arg(html_lt_gt(code)),
+            sink.line(line_text(u"30单中没有包代号'%1'，但31单中有该包代号").arg(code),
                       workbookPlace(path30));
 
     sink.plainLine(QStringLiteral("同时检查30单和31单完成！"));

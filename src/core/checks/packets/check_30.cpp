@@ -1,5 +1,6 @@
 #include "checks/packets/check_30.h"
 #include "header_cells.h"
+#include "line_text.h"
 
 #include "errors.h"
 #include "format.h"
@@ -43,7 +44,7 @@ Number recordNumber(const Record &record, const QString &label)
 {
     const CellValue &value = record.value(label);
     if (value.type != CellType::Text)
-        throw Failure(QStringLiteral("第%1行的'%2'不是文字，无法读取为数字")
+        throw Failure(line_text(u"第%1行的'%2'不是文字，无法读取为数字")
                           .arg(record.gridRow() + 2)
                           .arg(label));
     return parse_number(value.text, NumberMode::Decimal);
@@ -51,15 +52,15 @@ Number recordNumber(const Record &record, const QString &label)
 
 QString segmentPrefix(const QString &sheet, const Record &record)
 {
-    return QStringLiteral("'%1'的数据段名称'%2'&数据段代号'%3'")
-        .arg(html_lt_gt(sheet), html_lt_gt(record.text(kName)), html_lt_gt(record.text(kCode)));
+    return line_text(u"'%1'的数据段名称'%2'&数据段代号'%3'")
+        .arg(sheet, record.text(kName), record.text(kCode));
 }
 
 void checkFirstStart(ReportSink &sink, const QString &sheet, const Record &first)
 {
     const QString start = first.text(kStart);
     if (start != QLatin1String("0"))
-        sink.line(QStringLiteral("'%1'的起始字节'%2'不是'0'").arg(html_lt_gt(sheet), html_lt_gt(start)),
+        sink.line(line_text(u"'%1'的起始字节'%2'不是'0'").arg(sheet, start),
                   first.cell(kStart));
 }
 
@@ -68,8 +69,8 @@ void checkPacketEnd(ReportSink &sink, const QString &sheet, const Record &last, 
     const Number end = recordNumber(last, kEnd);
     const Number length = parse_number(packetLength, NumberMode::Decimal);
     if (plus(end, Number(1)) != length)
-        sink.line(QStringLiteral("'%1'的结束字节'%2'与包长度'%3'不一致")
-                      .arg(html_lt_gt(sheet), html_lt_gt(last.text(kEnd)), html_lt_gt(packetLength)),
+        sink.line(line_text(u"'%1'的结束字节'%2'与包长度'%3'不一致")
+                      .arg(sheet, last.text(kEnd), packetLength),
                   last.cell(kEnd));
 }
 
@@ -79,8 +80,8 @@ void checkContinuity(ReportSink &sink, const QString &sheet, const Record &recor
     const Number end = recordNumber(record, kEnd);
     if (nextStart != plus(end, Number(1)))
         sink.line(segmentPrefix(sheet, record)
-                      + QStringLiteral("的结束字节'%1'与下一段起始字节'%2'对应不上，请确认是否是循环数据区")
-                            .arg(html_lt_gt(record.text(kEnd)), html_lt_gt(next.text(kStart))),
+                      + line_text(u"的结束字节'%1'与下一段起始字节'%2'对应不上，请确认是否是循环数据区")
+                            .arg(record.text(kEnd), next.text(kStart)),
                   record.cell(kEnd));
 }
 
@@ -91,7 +92,7 @@ void checkSegmentLength(ReportSink &sink, const QString &sheet, const Record &re
     const Number length = recordNumber(record, kLength);
     if (plus(minus(end, start), Number(1)) != length)
         sink.line(segmentPrefix(sheet, record)
-                      + QStringLiteral("的数据段长度'%1'错误").arg(html_lt_gt(record.text(kLength))),
+                      + line_text(u"的数据段长度'%1'错误").arg(record.text(kLength)),
                   record.cell(kLength));
 }
 
@@ -111,7 +112,7 @@ void check(const CheckContext &ctx, int sheetIndex)
 
     QString packetLength = grid.metadata(kPacketLengthRow, kPacketLengthColumn);
     if (isEmptyCellText(packetLength)) {
-        sink.line(QStringLiteral("sheet%1的包长度'%2'为空").arg(sheetIndex + 1).arg(packetLength),
+        sink.line(line_text(u"sheet%1的包长度'%2'为空").arg(sheetIndex + 1).arg(packetLength),
                   CellRef::gridCell(kPacketLengthRow, kPacketLengthColumn));
         packetLength = QStringLiteral("0");
     }
@@ -120,7 +121,7 @@ void check(const CheckContext &ctx, int sheetIndex)
     for (const QString &label : {kName, kCode, kStart, kEnd, kLength})
         table.require(label);
     if (table.recordCount() == 0)
-        throw Failure(QStringLiteral("工作表'%1'的数据段表中没有数据段").arg(sheet));
+        throw Failure(line_text(u"工作表'%1'的数据段表中没有数据段").arg(sheet));
 
     checkFirstStart(sink, sheet, table.record(0));
     checkPacketEnd(sink, sheet, table.record(table.recordCount() - 1), packetLength);

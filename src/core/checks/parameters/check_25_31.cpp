@@ -1,5 +1,6 @@
 #include "checks/parameters/check_25_31.h"
 #include "header_cells.h"
+#include "line_text.h"
 
 #include "checks/parameters/range_proof.h"
 #include "checks/parameters/value_proof.h"
@@ -112,7 +113,7 @@ QString removalLine(const CleanStep &step, const QString &code)
         QString(), QStringLiteral("的子代号"), QStringLiteral("的路号"), QStringLiteral("的转换公式")};
     const QString what = kWhat[std::size_t(step.field)];
     const QString removed = step.removed == kCR ? QStringLiteral("换行符") : QStringLiteral("空格");
-    return QStringLiteral("参数代号'%1'%2包含有%3").arg(code, what, removed);
+    return line_text(u"参数代号'%1'%2包含有%3").arg(code, what, removed);
 }
 
 void clean(ReportSink &sink, CodeTexts &texts, std::initializer_list<CleanStep> steps, const Record &record)
@@ -203,13 +204,13 @@ void checkByteTotal(ReportSink &sink, const SheetGrid &grid, const Table &table,
         if (scope.luhao) {
             const ParaParts parts = para_truncate(t.code);
             if (parts.pieces >= 2 && parts.last != t.luhao)
-                finding(sink, QStringLiteral("参数代号'%1'与路号'%2'不一致").arg(t.code, t.luhao), record.cell(kCode));
+                finding(sink, line_text(u"参数代号'%1'与路号'%2'不一致").arg(t.code, t.luhao), record.cell(kCode));
         }
     }
     const QString length = grid.metadata(kDataLength.row, kDataLength.column);
     const QString totalText = QString::fromStdString(total.get_str());
     if (length != totalText)
-        finding(sink, QStringLiteral("包代号'%1'所属数据段'%2'的数据长度'%3'与路号总字节数'%4'不匹配")
+        finding(sink, line_text(u"包代号'%1'所属数据段'%2'的数据长度'%3'与路号总字节数'%4'不匹配")
                       .arg(grid.metadata(kPacketCode.row, kPacketCode.column),
                            grid.metadata(kSegment.row, kSegment.column), length, totalText),
                   at(kDataLength));
@@ -257,7 +258,7 @@ void reportRepeatsInSheet(ReportSink &sink, const std::vector<std::pair<QString,
     for (std::size_t i : firstSeen) {
         const int n = count.value(codes[i].first);
         if (n > 1)
-            finding(sink, QStringLiteral("参数代号'%1'在一个sheet中重复出现%2次").arg(codes[i].first, QString::number(n)),
+            finding(sink, line_text(u"参数代号'%1'在一个sheet中重复出现%2次").arg(codes[i].first, QString::number(n)),
                       codes[i].second.cell(kCode));
     }
 }
@@ -275,7 +276,7 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
         parts.push_back(luhao_format(e.luhao));
         const LuhaoParts &p = parts.back();
         if (p.byteCount < 1)
-            finding(sink, QStringLiteral("参数代号'%1'的路号'%2'的起始路号'%3'大于结束路号'%4'或其他错误")
+            finding(sink, line_text(u"参数代号'%1'的路号'%2'的起始路号'%3'大于结束路号'%4'或其他错误")
                           .arg(e.combined, e.luhao, p.start, p.end),
                       e.record.cell(kLuhao));
     }
@@ -293,7 +294,7 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
             continue;
         if (readInteger(subOfCombined(list[i].combined)) + 1 == readInteger(subOfCombined(list[i + 1].combined)))
             continue;
-        finding(sink, QStringLiteral("参数代号'%1'路号'%2-%3'与上一个参数代号'%4'的路号'%5-%6'")
+        finding(sink, line_text(u"参数代号'%1'路号'%2-%3'与上一个参数代号'%4'的路号'%5-%6'")
                           .arg(list[i + 1].combined, parts[i + 1].start, parts[i + 1].end, list[i].combined,
                                parts[i].start, parts[i].end)
                       + tail,
@@ -335,12 +336,12 @@ struct Required {
 std::optional<Required> firstMissing(const Settings &s, int page)
 {
     const QString n = QString::number(page);
-    const QString head = QStringLiteral("EXCEL表单第'%1'页的路号'%2'的参数代号").arg(n, s.luhao);
+    const QString head = line_text(u"EXCEL表单第'%1'页的路号'%2'的参数代号").arg(n, s.luhao);
     if (isEmptyText(s.luhao))
-        return Required{&kLuhao, QStringLiteral("EXCEL表单第'%1'页的路号'nan'为空").arg(n)};
+        return Required{&kLuhao, line_text(u"EXCEL表单第'%1'页的路号'nan'为空").arg(n)};
     if (isEmptyText(s.code))
         return Required{&kCode, head + QStringLiteral("为空")};
-    const QString withCode = head + QStringLiteral("'%1'的").arg(s.code);
+    const QString withCode = head + line_text(u"'%1'的").arg(s.code);
     const std::pair<const QString *, const QString *> others[] = {
         {&s.sub, &kSub}, {&s.dataType, &kDataType}, {&s.display, &kDisplay}, {&s.valueType, &kValueType}};
     for (const auto &[text, label] : others)
@@ -357,7 +358,7 @@ bool dataTypeFits(const Settings &s, const QString &combined)
         return n >= 3;
     const std::optional<int> bytes = data_type_bytes(s.dataType);
     if (!bytes)
-        throw Failure(QStringLiteral("参数代号'%1'的数据类型'%2'无法识别：应以单字、双字、单精、双精、四字或其它开头")
+        throw Failure(line_text(u"参数代号'%1'的数据类型'%2'无法识别：应以单字、双字、单精、双精、四字或其它开头")
                           .arg(combined, s.dataType));
     return n == *bytes;
 }
@@ -408,7 +409,7 @@ private:
         }
         const QString code = record.text(kCode);
         if (!isEmptyText(code))
-            finding(sink_, QStringLiteral("路号为空，但参数代号'%1'不为空").arg(code), record.cell(kCode));
+            finding(sink_, line_text(u"路号为空，但参数代号'%1'不为空").arg(code), record.cell(kCode));
         return remembered_;
     }
 
@@ -423,7 +424,7 @@ private:
         s.formula = t.formula;
 
         if (s.formula.count(QLatin1Char('(')) != s.formula.count(QLatin1Char(')')))
-            finding(sink_, QStringLiteral("参数代号'%1'的转换公式'('与')'个数不一样").arg(s.code), record.cell(kFormula));
+            finding(sink_, line_text(u"参数代号'%1'的转换公式'('与')'个数不一样").arg(s.code), record.cell(kFormula));
 
         if (const std::optional<Required> missing = firstMissing(s, page_)) {
             finding(sink_, missing->line, record.cell(*missing->label));
@@ -434,12 +435,12 @@ private:
             s.sub = QStringLiteral("1");
         const QString combined = s.code + QLatin1Char('/') + s.sub;
         if (!dataTypeFits(s, combined))
-            finding(sink_, QStringLiteral("参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, s.luhao),
+            finding(sink_, line_text(u"参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, s.luhao),
                        record.cell(kDataType));
 
         const Proofreader proofreader = proofreaderOf(s.valueType);
         if (!proofreader) {
-            finding(sink_, QStringLiteral("参数代号'%1'的显示格式'%2'错误").arg(combined, s.display), record.cell(kValueType));
+            finding(sink_, line_text(u"参数代号'%1'的显示格式'%2'错误").arg(combined, s.display), record.cell(kValueType));
             return;
         }
         ParameterTexts p;
@@ -492,7 +493,7 @@ void check(const CheckContext &ctx, int sheetIndex)
     const Scope &scope = ctx.scope;
     const QString &form = ctx.form();
     if (sheetIndex < 0 || std::size_t(sheetIndex) >= workbook.sheets.size())
-        throw Failure(QStringLiteral("工作簿没有第%1个工作表").arg(sheetIndex + 1));
+        throw Failure(line_text(u"工作簿没有第%1个工作表").arg(sheetIndex + 1));
     const SheetGrid &grid = workbook.sheets[std::size_t(sheetIndex)];
     const int page = sheetIndex + 1;
     if (!hasFormWidth(grid)) {

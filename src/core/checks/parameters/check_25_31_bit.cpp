@@ -1,4 +1,5 @@
 #include "checks/parameters/check_25_31_bit.h"
+#include "line_text.h"
 #include "checks/form_sheets.h"
 
 #include "checks/parameters/check_25_31.h"
@@ -101,18 +102,18 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
             const Place subCell = sink.context().at(r.cell(kSub));
 
             if (sub.contains(u'\r')) {
-                finding(sink, QStringLiteral("参数代号'%1'的子代号包含有换行符").arg(code), subCell);
+                finding(sink, line_text(u"参数代号'%1'的子代号包含有换行符").arg(code), subCell);
                 sub.remove(u'\r');
             }
             if (sub.contains(u' ')) {
                 sub.remove(u' ');
-                finding(sink, QStringLiteral("参数代号'%1'的子代号包含有空格").arg(code), subCell);
+                finding(sink, line_text(u"参数代号'%1'的子代号包含有空格").arg(code), subCell);
             }
             if (!isEmptyCellText(luhao) && isEmptyCellText(sub))
-                finding(sink, QStringLiteral("参数代号'%1'的路号'%2'不为空，但子代号为空").arg(code, luhao), subCell);
+                finding(sink, line_text(u"参数代号'%1'的路号'%2'不为空，但子代号为空").arg(code, luhao), subCell);
             if (sub != QLatin1String("/") && !isEmptyCellText(sub) && valueType.contains(u'位')) {
                 if (!digitsOnly(sub)) {
-                    finding(sink, QStringLiteral("参数代号'%1'的子代号包含0~9以外的字符").arg(code), subCell);
+                    finding(sink, line_text(u"参数代号'%1'的子代号包含0~9以外的字符").arg(code), subCell);
                     return false;
                 }
                 c.bits.push_back({luhao, code, sub, dataType, startBit, endBit, itemOf(r, kLuhao), itemOf(r, kCode),
@@ -173,18 +174,18 @@ void checkBitLayout(ReportSink &sink, const std::vector<BitRecord> &bits, std::s
     const QString &code = first.code;
     const std::optional<int> bytes = check_25_31::data_type_bytes(first.dataType);
     if (!bytes) {
-        finding(sink, QStringLiteral("参数代号'%1'的数据类型'%2'错误").arg(code, first.dataType), first.row);
+        finding(sink, line_text(u"参数代号'%1'的数据类型'%2'错误").arg(code, first.dataType), first.row);
         return;
     }
     for (std::size_t k = begin; k < end; ++k)
         if (bits[k].startBit.isEmpty() || !digitsOnly(bits[k].startBit)) {
-            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'包含0~9以外的字符").arg(code, bits[k].startBit),
+            finding(sink, line_text(u"参数代号'%1'的起始位'%2'包含0~9以外的字符").arg(code, bits[k].startBit),
                       bits[k].cell(bits[k].startColumn));
             return;
         }
     for (std::size_t k = begin; k < end; ++k)
         if (bits[k].endBit.isEmpty() || !digitsOnly(bits[k].endBit)) {
-            finding(sink, QStringLiteral("参数代号'%1'的结束位'%2'包含0~9以外的字符").arg(code, bits[k].endBit),
+            finding(sink, line_text(u"参数代号'%1'的结束位'%2'包含0~9以外的字符").arg(code, bits[k].endBit),
                       bits[k].cell(bits[k].endColumn));
             return;
         }
@@ -193,20 +194,20 @@ void checkBitLayout(ReportSink &sink, const std::vector<BitRecord> &bits, std::s
     const mpz_class topStart = readInteger(first.startBit);
     if (QStringView(first.dataType).left(2) != u"其它") {
         if (topStart != 8 * *bytes - 1)
-            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'与数据类型'%3'不一致").arg(code, first.startBit, first.dataType),
+            finding(sink, line_text(u"参数代号'%1'的起始位'%2'与数据类型'%3'不一致").arg(code, first.startBit, first.dataType),
                       firstStart);
     } else {
         const mpz_class luhaoBytes = luhao_format(first.luhao).byteCount;
         if (topStart != 8 * luhaoBytes - 1)
-            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'与路号'%3'不一致").arg(code, first.startBit, first.luhao),
+            finding(sink, line_text(u"参数代号'%1'的起始位'%2'与路号'%3'不一致").arg(code, first.startBit, first.luhao),
                       firstStart);
     }
     const BitRecord &last = bits[end - 1];
     if (last.endBit != QLatin1String("0"))
-        finding(sink, QStringLiteral("参数代号'%1'的结束位'%2'不是'0'").arg(code, last.endBit), last.cell(last.endColumn));
+        finding(sink, line_text(u"参数代号'%1'的结束位'%2'不是'0'").arg(code, last.endBit), last.cell(last.endColumn));
     for (std::size_t k = begin + 1; k < end; ++k)
         if (readInteger(bits[k].startBit) + 1 != readInteger(bits[k - 1].endBit))
-            finding(sink, QStringLiteral("参数代号'%1'的起始位'%2'与结束位'%3'错位").arg(code, bits[k].startBit, bits[k - 1].endBit),
+            finding(sink, line_text(u"参数代号'%1'的起始位'%2'与结束位'%3'错位").arg(code, bits[k].startBit, bits[k - 1].endBit),
                       bits[k].cell(bits[k].startColumn));
 }
 
@@ -214,19 +215,19 @@ void checkGroup(ReportSink &sink, const std::vector<BitRecord> &bits, std::size_
 {
     const BitRecord &first = bits[begin];
     if (!allSame(bits, begin, end, &BitRecord::luhaoItem))
-        finding(sink, QStringLiteral("子代号连续，但参数代号'%1'的路号'%2'不同")
+        finding(sink, line_text(u"子代号连续，但参数代号'%1'的路号'%2'不同")
                       .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::luhaoItem)),
                   first.row);
     if (!allSame(bits, begin, end, &BitRecord::codeItem))
-        finding(sink, QStringLiteral("子代号连续，但参数代号'%1'不同").arg(braceSetOf(bits, begin, end, &BitRecord::codeItem)),
+        finding(sink, line_text(u"子代号连续，但参数代号'%1'不同").arg(braceSetOf(bits, begin, end, &BitRecord::codeItem)),
                   first.row);
     if (!allSame(bits, begin, end, &BitRecord::typeItem))
-        finding(sink, QStringLiteral("子代号连续，但参数代号'%1'的数据类型'%2'不同")
+        finding(sink, line_text(u"子代号连续，但参数代号'%1'的数据类型'%2'不同")
                       .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::typeItem)),
                   first.row);
     for (std::size_t k = begin + 1; k < end; ++k)
         if (readInteger(bits[k].sub) != readInteger(bits[k - 1].sub) + 1)
-            finding(sink, QStringLiteral("参数代号'%1'的子代号不连续").arg(first.code), bits[k].cell(bits[k].subColumn));
+            finding(sink, line_text(u"参数代号'%1'的子代号不连续").arg(first.code), bits[k].cell(bits[k].subColumn));
     checkBitLayout(sink, bits, begin, end);
 }
 
@@ -240,7 +241,7 @@ void reportRepeatsInWorkbook(ReportSink &sink, const std::vector<FormCode> &code
     for (std::size_t i : firstSeen) {
         const int n = count.value(codes[i].combined);
         if (n > 1)
-            finding(sink, QStringLiteral("参数代号'%1'在%2单整单中重复出现%3次").arg(codes[i].combined, form, QString::number(n)),
+            finding(sink, line_text(u"参数代号'%1'在%2单整单中重复出现%3次").arg(codes[i].combined, form, QString::number(n)),
                       codes[i].place);
     }
 }

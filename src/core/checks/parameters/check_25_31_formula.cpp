@@ -1,6 +1,6 @@
 #include "checks/parameters/check_25_31_formula.h"
-
 #include "checks/parameters/check_25_31.h"
+#include "line_text.h"
 #include "checks/form_sheets.h"
 
 #include "format.h"
@@ -31,8 +31,7 @@ QString cleanedFormula(QString formula)
 
 QString linePrefix(const QString &luhao, const QString &code, const QString &formula)
 {
-    return QStringLiteral("路号为'") + luhao + QStringLiteral("'，注入代号为'") + code
-           + QStringLiteral("'的公式'") + html_lt_gt(formula) + QStringLiteral("'");
+    return line_text(u"路号为'%1'，注入代号为'%2'的公式'%3'").arg(luhao, code, formula);
 }
 
 void checkRecord(ReportSink &sink, const Record &record)
@@ -53,8 +52,7 @@ void checkRecord(ReportSink &sink, const Record &record)
     if (outcome.right)
         return;
     // The description may quote program text with comparisons in it.
-    sink.line(linePrefix(luhao, code, formula) + QStringLiteral("计算有错误: '")
-              + html_lt_gt(outcome.description) + QStringLiteral("'"));
+    sink.line(linePrefix(luhao, code, formula) + line_text(u"计算有错误: '%1'").arg(outcome.description));
     const QString hints = formula::where_error(formula);
     if (!hints.isEmpty())
         sink.line(QStringLiteral("&nbsp;&nbsp;<font color=tomato>智能推测上述公式可能的错误原因：") + hints

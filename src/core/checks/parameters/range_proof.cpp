@@ -1,4 +1,5 @@
 #include "cell_text.h"
+#include "line_text.h"
 #include "checks/parameters/range_proof.h"
 
 #include "errors.h"
@@ -104,13 +105,16 @@ RecordView::RecordView(const ParameterTexts &p) : p_(p)
 
 void RecordView::set(const QString &name, const QString &value)
 {
+    // Every value is quoted into lines: escaped here, once for all patterns
+    // (a value escaped before stays as it is).
+    const QString escaped = html_lt_gt(value);
     for (auto &[key, held] : values_) {
         if (key == name) {
-            held = value;
+            held = escaped;
             return;
         }
     }
-    values_.emplace_back(name, value);
+    values_.emplace_back(name, escaped);
 }
 
 QString RecordView::placeholder(QStringView name) const
@@ -129,8 +133,9 @@ QString RecordView::placeholder(QStringView name) const
     for (const auto &[key, field] : kFields)
         if (key == name)
             return html_lt_gt(p_[field]);
-    Q_ASSERT(!"unknown placeholder");
-    return QString();
+    // A pattern naming a value that nobody set would print a line with a
+    // hole in it: a fault of the program, which ends the run.
+    throw Failure(line_text(u"程序内部错误：报告行中的占位符'{%1}'没有填入值").arg(name.toString()));
 }
 
 const mpz_class &RecordView::byteCount()
@@ -271,14 +276,14 @@ Finding sideAt(RecordView &r, const Side &side, QStringView pattern)
     return r.at(side.field, pattern);
 }
 
-// {c} is the offending character; escaped since it comes out of a limit.
+// {c} is the offending character of a limit.
 Verdict firstBadCharacter(RecordView &r, const Side &side, QStringView text, bool (*inSet)(QChar),
                           QStringView pattern)
 {
     const QString c = first_outside(text, inSet);
     if (c.isNull())
         return std::nullopt;
-    r.set(QStringLiteral("c"), html_lt_gt(c));
+    r.set(QStringLiteral("c"), c);
     return sideAt(r, side, pattern);
 }
 
@@ -324,7 +329,7 @@ std::optional<Verdict> limitPrechecks(RecordView &r, Sides &sides)
         s.text = normal_limit(s.text);
         s.part = s.text.mid(2);
         s.digits = s.part.left(qMax(0, s.part.size() - 1));
-        r.set(s.name, html_lt_gt(s.text));
+        r.set(s.name, s.text);
     }
     return std::nullopt;
 }

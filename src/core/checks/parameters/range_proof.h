@@ -104,9 +104,10 @@ public:
     // No conversion formula: values and limits are held to the 路号's width.
     bool withoutFormula() const;
 
-    // Sets the value of a placeholder ("side", "c", ...). The placeholders
-    // of the record's own fields ("code", "lower", ...) read the escaped cell
-    // text unless set.
+    // Sets the value of a placeholder ("side", "c", ...), escaped for the
+    // line. The placeholders of the record's own fields ("code", "lower",
+    // ...) read the escaped cell text unless set. A placeholder that has no
+    // value ends the run (Failure).
     void set(const QString &name, const QString &value);
     QString placeholder(QStringView name) const;
     // The pattern with every "{name}" replaced by its value, in one pass.

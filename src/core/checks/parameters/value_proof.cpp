@@ -24,7 +24,7 @@ Verdict badCharacter(RecordView &r, QStringView text, bool (*inSet)(QChar), QStr
     const QString c = first_outside(text, inSet);
     if (c.isNull())
         return std::nullopt;
-    r.set(QStringLiteral("c"), html_lt_gt(c));
+    r.set(QStringLiteral("c"), c);
     return r.at(F::Value, pattern);
 }
 
@@ -163,7 +163,7 @@ Verdict badBitCharacter(RecordView &r, ParamField field, QStringView pattern)
     const QString c = first_outside(r[field], in_digits);
     if (c.isNull())
         return std::nullopt;
-    r.set(QStringLiteral("c"), html_lt_gt(c));
+    r.set(QStringLiteral("c"), c);
     return r.at(field, pattern);
 }
 

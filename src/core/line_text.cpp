@@ -1,0 +1,67 @@
+#include "line_text.h"
+
+#include "errors.h"
+#include "format.h"
+
+namespace tabrix {
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The placeholder at `i` ("%" and one or two digits, 1 to 99) and its
+// length; 0 when there is none.
+int placeholderAt(const QString &pattern, int i, int &length)
+{
+    if (pattern[i] != QLatin1Char('%') || i + 1 >= pattern.size() || !isAsciiDigit(pattern[i + 1]))
+        return 0;
+    int number = pattern[i + 1].digitValue();
+    length = 2;
+    if (i + 2 < pattern.size() && isAsciiDigit(pattern[i + 2])) {
+        number = number * 10 + pattern[i + 2].digitValue();
+        length = 3;
+    }
+    return number;
+}
+
+[[noreturn]] void failTemplate(const QString &pattern, const QString &what)
+{
+    throw Failure(QStringLiteral("程序内部错误：报告行模板'%1'%2").arg(html_lt_gt(pattern), what));
+}
+
+} // namespace
+
+void LineText::add(const QString &text)
+{
+    values_.push_back(html_lt_gt(text));
+}
+
+QString LineText::text() const
+{
+    std::vector<bool> used(values_.size(), false);
+    QString out;
+    out.reserve(pattern_.size() + 32 * int(values_.size()));
+    int i = 0;
+    while (i < pattern_.size()) {
+        int length = 0;
+        const int number = placeholderAt(pattern_, i, length);
+        if (number == 0) {
+            out += pattern_[i++];
+            continue;
+        }
+        if (std::size_t(number) > values_.size())
+            failTemplate(pattern_, QStringLiteral("中的占位符%%1没有填入值").arg(number));
+        out += values_[std::size_t(number - 1)];
+        used[std::size_t(number - 1)] = true;
+        i += length;
+    }
+    for (std::size_t k = 0; k < used.size(); ++k)
+        if (!used[k])
+            failTemplate(pattern_, QStringLiteral("没有占位符%%1，第%1个值无处填入").arg(k + 1));
+    return out;
+}
+
+} // namespace tabrix
