@@ -1,0 +1,290 @@
+#include "sheet_view.h"
+
+#include "sheet_cells.h"
+
+#include <QBrush>
+#include <algorithm>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace tabrix::app {
+
+namespace {
+
+// The finding's cell or row: a warm yellow that black text reads on.
+const QColor kHighlight(255, 226, 120);
+const QColor kLabelRow(236, 236, 236);
+
+} // namespace
+
+SheetModel::SheetModel(std::shared_ptr<const Workbook> workbook, int sheetIndex, QObject *parent)
+    : QAbstractTableModel(parent), workbook_(std::move(workbook)), sheetIndex_(sheetIndex)
+{
+}
+
+int SheetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : excelRowCount(grid());
+}
+
+int SheetModel::columnCount(const QModelIndex &parent) const
+{
+    // A sheet with nothing but its label row still shows column A.
+    return parent.isValid() ? 0 : std::max(grid().width(), 1);
+}
+
+bool SheetModel::highlighted(const QModelIndex &index) const
+{
+    const int excelRow = index.row() + 1;
+    return excelRow == highlightRow_ && (highlightColumn_ < 0 || highlightColumn_ == index.column());
+}
+
+QVariant SheetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int excelRow = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return shownCellText(grid(), excelRow, index.column());
+    case Qt::ToolTipRole: {
+        // The text as a finding quotes it, also for a cell without value.
+        const QString name = columnLetters(index.column()) + QString::number(excelRow);
+        if (excelRow == 1)
+            return QStringLiteral("%1（标签行）").arg(name);
+        return QStringLiteral("%1：%2").arg(name, grid().text(excelRow - 2, index.column()).toHtmlEscaped());
+    }
+    case Qt::BackgroundRole:
+        if (highlighted(index))
+            return QBrush(kHighlight);
+        if (excelRow == 1)
+            return QBrush(kLabelRow);
+        return {};
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return orientation == Qt::Horizontal ? QVariant(columnLetters(section)) : QVariant(section + 1);
+}
+
+void SheetModel::setHighlight(int excelRow, int column)
+{
+    highlightRow_ = excelRow;
+    highlightColumn_ = column;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+// ---------------------------------------------------------------------------
+
+SheetView::SheetView(OpenUrl openUrl, QWidget *parent) : QWidget(parent, Qt::Window), openUrl_(std::move(openUrl))
+{
+    setObjectName(QStringLiteral("sheetView"));
+    resize(960, 600);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+
+    auto *top = new QHBoxLayout;
+    placeLabel_ = new QLabel(this);
+    placeLabel_->setObjectName(QStringLiteral("label_place"));
+    placeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    openButton_ = new QPushButton(openButtonText(), this);
+    openButton_->setObjectName(QStringLiteral("button_open_workbook"));
+    openButton_->setEnabled(false);
+    top->addWidget(placeLabel_, 1);
+    top->addWidget(openButton_);
+    layout->addLayout(top);
+
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("tableView_sheet"));
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    table_->setWordWrap(false);
+    // Fixed sizes: a sheet of thousands of rows shows at once, no row is
+    // measured.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
+    table_->horizontalHeader()->setDefaultSectionSize(96);
+    layout->addWidget(table_, 1);
+
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("tabBar_sheets"));
+    tabs_->setShape(QTabBar::RoundedSouth);
+    tabs_->setUsesScrollButtons(true);
+    tabs_->setExpanding(false);
+    tabs_->setElideMode(Qt::ElideNone);
+    layout->addWidget(tabs_);
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (workbook_ && index >= 0 && index != currentSheet())
+            showSheet(index);
+    });
+    connect(openButton_, &QPushButton::clicked, this, [this] {
+        if (!place_.workbook.isEmpty() && openUrl_)
+            openUrl_(QUrl::fromLocalFile(place_.workbook));
+    });
+}
+
+SheetView::~SheetView()
+{
+    // The worker reads one workbook; it ends on its own shortly.
+    if (loader_) {
+        loader_->wait();
+        delete loader_;
+    }
+}
+
+void SheetView::goTo(const Place &place, std::shared_ptr<const RunFiles> files)
+{
+    if (loader_) {
+        waiting_.emplace(place, std::move(files));
+        return;
+    }
+    startLoading(place, std::move(files));
+}
+
+void SheetView::startLoading(const Place &place, std::shared_ptr<const RunFiles> files)
+{
+    auto result = std::make_shared<LoadedSheet>();
+    result_ = result;
+    loader_ = QThread::create([place, files, result] { *result = loadSheetAt(place, files.get()); });
+    loader_->setObjectName(QStringLiteral("sheet view reading"));
+    connect(loader_, &QThread::finished, this, &SheetView::loadFinished);
+    loader_->start();
+}
+
+void SheetView::loadFinished()
+{
+    QThread *done = loader_;
+    loader_ = nullptr;
+    done->deleteLater();
+    const LoadedSheet loaded = std::move(*result_);
+    result_.reset();
+    if (waiting_) {
+        // A newer request: what was read is not wanted any more.
+        auto [place, files] = std::move(*waiting_);
+        waiting_.reset();
+        startLoading(place, std::move(files));
+        return;
+    }
+    showLoaded(loaded);
+}
+
+void SheetView::showLoaded(const LoadedSheet &loaded)
+{
+    if (!loaded.problem.isEmpty() || !loaded.workbook) {
+        emit problem(loaded.problem);
+        return;
+    }
+    workbook_ = loaded.workbook;
+    place_ = loaded.place;
+    place_.sheetIndex = loaded.sheetIndex;
+    {
+        const QSignalBlocker quiet(tabs_);
+        while (tabs_->count() > 0)
+            tabs_->removeTab(tabs_->count() - 1);
+        for (const SheetGrid &g : workbook_->sheets)
+            tabs_->addTab(g.name());
+        tabs_->setCurrentIndex(loaded.sheetIndex);
+    }
+    openButton_->setEnabled(true);
+    showSheet(loaded.sheetIndex);
+    show();
+    raise();
+    activateWindow();
+    emit shown();
+}
+
+int SheetView::currentSheet() const
+{
+    return model_ ? tabs_->currentIndex() : -1;
+}
+
+void SheetView::showSheet(int sheetIndex)
+{
+    SheetModel *old = model_;
+    model_ = new SheetModel(workbook_, sheetIndex, this);
+    table_->clearSpans();
+    table_->setModel(model_);
+    delete old;
+    {
+        const QSignalBlocker quiet(tabs_);
+        tabs_->setCurrentIndex(sheetIndex);
+    }
+    // Merged areas span their cells (model row r is Excel row r + 1).
+    for (const GridArea &a : model_->grid().mergedAreas())
+        table_->setSpan(a.firstRow - 1, a.firstColumn, a.lastRow - a.firstRow + 1, a.lastColumn - a.firstColumn + 1);
+    if (sheetIndex == place_.sheetIndex)
+        selectPlace();
+    else
+        table_->scrollToTop();
+    updateTitle();
+}
+
+void SheetView::selectPlace()
+{
+    model_->setHighlight(place_.row, place_.column);
+    if (place_.row <= 0) { // the whole sheet: nothing to select
+        table_->clearSelection();
+        table_->scrollToTop();
+        return;
+    }
+    const int row = std::clamp(place_.row, 1, model_->rowCount());
+    QItemSelectionModel *selection = table_->selectionModel();
+    if (place_.column < 0 || place_.column >= model_->columnCount()) {
+        const QModelIndex first = model_->at(row, 0);
+        table_->setCurrentIndex(first);
+        selection->select(QItemSelection(first, model_->at(row, model_->columnCount() - 1)),
+                          QItemSelectionModel::ClearAndSelect);
+        table_->scrollTo(first, QAbstractItemView::PositionAtCenter);
+        return;
+    }
+    // A cell inside a merged area is shown by the area's top-left cell.
+    int excelRow = row;
+    int column = place_.column;
+    for (const GridArea &a : model_->grid().mergedAreas())
+        if (a.contains(row, column)) {
+            excelRow = a.firstRow;
+            column = a.firstColumn;
+        }
+    const QModelIndex cell = model_->at(excelRow, column);
+    table_->setCurrentIndex(cell);
+    selection->select(cell, QItemSelectionModel::ClearAndSelect);
+    table_->scrollTo(cell, QAbstractItemView::PositionAtCenter);
+}
+
+void SheetView::updateTitle()
+{
+    const QString file = QFileInfo(place_.workbook).fileName();
+    const QString sheet = workbook_->sheets[std::size_t(currentSheet())].name();
+    const bool atPlace = currentSheet() == place_.sheetIndex;
+    const QString cell = atPlace ? place_.cellName() : QString();
+    setWindowTitle(cell.isEmpty() ? QStringLiteral("%1 — %2 — 查看表单").arg(sheet, file)
+                                  : QStringLiteral("%1 › %2 — %3 — 查看表单").arg(sheet, cell, file));
+    Place shown = place_;
+    if (!atPlace) {
+        shown.sheet = sheet;
+        shown.sheetIndex = currentSheet();
+        shown.row = 0;
+        shown.column = -1;
+    }
+    placeLabel_->setText(shown.describe());
+}
+
+} // namespace tabrix::app
