@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tabrix;
@@ -37,7 +38,9 @@ TEST(MergedAreas, AreReadAndCutToTheSheetsExtent)
     // Excel rows, 0-based columns. F4:G5 lies right of the extent and
     // A13:B14 below it; C8:D11 is cut at the last row.
     const std::vector<GridArea> expected = {{1, 1, 0, 4}, {3, 4, 1, 2}, {6, 6, 0, 3}, {8, 8, 2, 3}};
-    EXPECT_EQ(g.mergedAreas(), expected);
+    std::vector<GridArea> got = g.mergedAreas(); // in the file's order, which is the writer's
+    std::sort(got.begin(), got.end(), [](const GridArea &a, const GridArea &b) { return a.firstRow < b.firstRow; });
+    EXPECT_EQ(got, expected);
     // Only the top-left cell of an area holds its value.
     EXPECT_EQ(shownCellText(g, 3, 1), QStringLiteral("甲"));
     EXPECT_EQ(shownCellText(g, 4, 2), QString());
@@ -144,7 +147,7 @@ TEST(ShowCells, JsonGivesTheSameCells)
     ASSERT_EQ(columns.size(), cli::kRowColumns);
     EXPECT_EQ(columns[0].toString(), QStringLiteral("A"));
     const QJsonArray rows = o["rows"].toArray();
-    ASSERT_EQ(rows.size(), 1 + 2 + 3); // rows 1 to 5: none above the label row
+    ASSERT_EQ(rows.size(), 5); // rows 1 to 5: none above the label row
     for (const QJsonValue &row : rows) {
         const int excelRow = row["row"].toInt();
         const QJsonArray texts = row["texts"].toArray();

@@ -132,7 +132,7 @@ SheetView::SheetView(OpenUrl openUrl, QWidget *parent) : QWidget(parent, Qt::Win
     layout->addWidget(tabs_);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-        if (workbook_ && index >= 0 && index != currentSheet())
+        if (workbook_ && index >= 0 && index != shownSheet_)
             showSheet(index);
     });
     connect(openButton_, &QPushButton::clicked, this, [this] {
@@ -213,13 +213,14 @@ void SheetView::showLoaded(const LoadedSheet &loaded)
 
 int SheetView::currentSheet() const
 {
-    return model_ ? tabs_->currentIndex() : -1;
+    return shownSheet_;
 }
 
 void SheetView::showSheet(int sheetIndex)
 {
     SheetModel *old = model_;
     model_ = new SheetModel(workbook_, sheetIndex, this);
+    shownSheet_ = sheetIndex;
     table_->clearSpans();
     table_->setModel(model_);
     delete old;

@@ -93,6 +93,7 @@ private:
     QTabBar *tabs_ = nullptr;
     QPushButton *openButton_ = nullptr;
     SheetModel *model_ = nullptr;
+    int shownSheet_ = -1;
 
     std::shared_ptr<const Workbook> workbook_;
     Place place_;
