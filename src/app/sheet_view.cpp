@@ -116,6 +116,9 @@ SheetView::SheetView(OpenUrl openUrl, QWidget *parent) : QWidget(parent, Qt::Win
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     table_->setWordWrap(false);
+    // Per pixel, so that a place far right is centred rather than put at
+    // the left edge.
+    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Fixed sizes: a sheet of thousands of rows shows at once, no row is
     // measured.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -204,10 +207,12 @@ void SheetView::showLoaded(const LoadedSheet &loaded)
         tabs_->setCurrentIndex(loaded.sheetIndex);
     }
     openButton_->setEnabled(true);
-    showSheet(loaded.sheetIndex);
+    // Shown first, so that the place is scrolled to the middle of the view's
+    // real size.
     show();
     raise();
     activateWindow();
+    showSheet(loaded.sheetIndex);
     emit shown();
 }
 

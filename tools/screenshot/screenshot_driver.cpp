@@ -70,10 +70,9 @@ void showSheetView(tabrix::app::MainWindow &window, const QString &folder, const
         window.pane()->flushPending();
         window.go_to_place(firstCellFinding(*window.pane()));
         tabrix::app::SheetView *view = window.sheetView();
-        QObject::connect(view, &tabrix::app::SheetView::shown, view, [view, ready] {
-            view->setGeometry(0, 0, 841, 595);
-            QTimer::singleShot(800, [ready] { touch(ready); });
-        });
+        view->setGeometry(0, 0, 841, 595);
+        QObject::connect(view, &tabrix::app::SheetView::shown, view,
+                         [ready] { QTimer::singleShot(800, [ready] { touch(ready); }); });
     });
     poll->start(100);
 }
