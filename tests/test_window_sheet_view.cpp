@@ -229,6 +229,10 @@ TEST(SheetView, RowFindingsSelectTheWholeRowAndOtherSheetsAreATabAway)
     Place place = s.pane()->placeOfBlock(line);
     place.column = -1;
     s.w->go_to_place(place);
+    // The workbook is read on a worker: the window goes on at once.
+    ASSERT_NE(s.w->sheetView(), nullptr);
+    EXPECT_TRUE(s.w->sheetView()->loading());
+    EXPECT_FALSE(s.w->sheetView()->isVisible());
     ASSERT_TRUE(s.viewShown());
     SheetView *view = s.w->sheetView();
     expectViewAt(view, place);
@@ -289,5 +293,43 @@ TEST(SheetView, AWorkbookThatChangedOrWentSinceTheRunGivesALine)
         s.doubleClick(line);
         ASSERT_TRUE(test::waitUntil([&] { return s.w.paneText().contains(QString::fromUtf8(c.line)); }));
         EXPECT_FALSE(s.w->sheetView()->isVisible());
+    }
+}
+
+TEST(SheetView, TheLastRequestWins)
+{
+    CheckedSamples s;
+    const Place first = s.pane()->placeOfBlock(s.lineAt(QStringLiteral("25单"), true));
+    const Place last = s.pane()->placeOfBlock(s.lineAt(QStringLiteral("30单"), true));
+    s.w->go_to_place(first);
+    s.w->go_to_place(last);
+    ASSERT_TRUE(s.viewShown());
+    expectViewAt(s.w->sheetView(), last);
+}
+
+TEST(SheetLoading, FindsTheSheetByItsNameOrSaysItIsGone)
+{
+    const QString path = test::sourcePath(QStringLiteral("samples/ids/31单_XX载荷遥测源包参数.xls"));
+    const Workbook wb = loadWorkbook(path);
+    ASSERT_GE(wb.sheets.size(), 2u);
+    const QString second = wb.sheets[1].name();
+    struct Case {
+        const char *what;
+        Place place;
+        int sheetIndex;      // -1: a problem line instead
+        const char *problem; // part of it
+    };
+    const Case cases[] = {
+        {"at its index", Place{path, second, 1, 8, 5}, 1, ""},
+        {"moved since", Place{path, second, 0, 8, 5}, 1, ""},
+        {"renamed or deleted", Place{path, QStringLiteral("没有这个表"), 1, 8, 5}, -1, "中已没有表单“没有这个表”"},
+        {"workbook gone", Place{path + QStringLiteral(".gone"), second, 1, 8, 5}, -1, "已不存在"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const LoadedSheet loaded = loadSheetAt(c.place, nullptr);
+        EXPECT_EQ(loaded.sheetIndex, c.sheetIndex);
+        EXPECT_EQ(loaded.workbook != nullptr, c.sheetIndex >= 0);
+        EXPECT_TRUE(loaded.problem.contains(QString::fromUtf8(c.problem))) << loaded.problem.toStdString();
     }
 }
