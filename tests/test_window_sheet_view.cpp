@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -332,4 +333,36 @@ TEST(SheetLoading, FindsTheSheetByItsNameOrSaysItIsGone)
         EXPECT_EQ(loaded.workbook != nullptr, c.sheetIndex >= 0);
         EXPECT_TRUE(loaded.problem.contains(QString::fromUtf8(c.problem))) << loaded.problem.toStdString();
     }
+}
+
+TEST(SheetView, TheColumnLabelRowStaysInSightBelowIt)
+{
+    CheckedSamples s;
+    const int line = s.lineAt(QStringLiteral("31单"), true);
+    ASSERT_GE(line, 0);
+    s.doubleClick(line);
+    ASSERT_TRUE(s.viewShown());
+    SheetView *view = s.w->sheetView();
+    // Form 31: the table begins at grid row 7; its labels stand in Excel
+    // row 9 of the sample sheets.
+    ASSERT_EQ(view->frozenRow(), 9);
+    view->resize(700, 300);
+    QTableView *frozen = view->frozenRowView();
+
+    view->table()->scrollToTop();
+    QApplication::processEvents();
+    EXPECT_FALSE(frozen->isVisible());
+
+    view->table()->scrollToBottom();
+    QApplication::processEvents();
+    ASSERT_GT(view->table()->rowAt(0) + 1, 9);
+    ASSERT_TRUE(frozen->isVisible());
+    const QModelIndex shown = frozen->indexAt(QPoint(2, 2));
+    EXPECT_EQ(shown.row() + 1, 9);
+    EXPECT_EQ(frozen->geometry().top(), view->table()->viewport()->geometry().top());
+    // It moves across with the rows.
+    view->table()->horizontalScrollBar()->setValue(view->table()->horizontalScrollBar()->maximum() / 2);
+    EXPECT_EQ(frozen->horizontalScrollBar()->value(), view->table()->horizontalScrollBar()->value());
+    const int column = view->table()->columnAt(10);
+    EXPECT_EQ(frozen->columnAt(10), column);
 }

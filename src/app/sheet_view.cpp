@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QThread>
@@ -126,6 +127,29 @@ SheetView::SheetView(OpenUrl openUrl, QWidget *parent) : QWidget(parent, Qt::Win
     table_->horizontalHeader()->setDefaultSectionSize(96);
     layout->addWidget(table_, 1);
 
+    // The column-label row stays in sight over the top of the rows, like a
+    // frozen row of a spreadsheet program: a second view of the same model
+    // that shows only that row, with the table's columns and selection.
+    frozen_ = new QTableView(table_);
+    frozen_->setObjectName(QStringLiteral("tableView_frozen_row"));
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->setWordWrap(false);
+    frozen_->horizontalHeader()->hide();
+    frozen_->verticalHeader()->hide();
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    frozen_->setStyleSheet(QStringLiteral("QTableView { border-bottom: 2px solid #7a7a7a; }"));
+    frozen_->hide();
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, frozen_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int size) { frozen_->setColumnWidth(column, size); });
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SheetView::placeFrozenRow);
+    connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SheetView::placeFrozenRow);
+
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("tabBar_sheets"));
     tabs_->setShape(QTabBar::RoundedSouth);
@@ -236,11 +260,56 @@ void SheetView::showSheet(int sheetIndex)
     // Merged areas span their cells (model row r is Excel row r + 1).
     for (const GridArea &a : model_->grid().mergedAreas())
         table_->setSpan(a.firstRow - 1, a.firstColumn, a.lastRow - a.firstRow + 1, a.lastColumn - a.firstColumn + 1);
+    setUpFrozenRow();
     if (sheetIndex == place_.sheetIndex)
         selectPlace();
     else
         table_->scrollToTop();
     updateTitle();
+    placeFrozenRow();
+}
+
+void SheetView::setUpFrozenRow()
+{
+    frozenRow_ = columnLabelExcelRow(*workbook_, shownSheet_).value_or(0);
+    frozen_->clearSpans();
+    frozen_->setModel(model_);
+    frozen_->setSelectionModel(table_->selectionModel());
+    if (frozenRow_ <= 0)
+        return;
+    frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->verticalHeader()->setDefaultSectionSize(table_->verticalHeader()->defaultSectionSize());
+    frozen_->horizontalHeader()->setDefaultSectionSize(table_->horizontalHeader()->defaultSectionSize());
+    for (const GridArea &a : model_->grid().mergedAreas())
+        if (a.firstRow == frozenRow_)
+            frozen_->setSpan(a.firstRow - 1, a.firstColumn, 1, a.lastColumn - a.firstColumn + 1);
+}
+
+void SheetView::placeFrozenRow()
+{
+    if (!model_ || frozenRow_ <= 0) {
+        frozen_->hide();
+        return;
+    }
+    // Shown once the label row has scrolled above the top.
+    const int top = table_->rowAt(0);
+    if (top < 0 || top + 1 <= frozenRow_) {
+        frozen_->hide();
+        return;
+    }
+    const QRect area = table_->viewport()->geometry();
+    frozen_->setGeometry(area.x(), area.y(), area.width(), table_->rowHeight(frozenRow_ - 1) + 2);
+    frozen_->show();
+    frozen_->raise();
+    // Only a shown view has its scroll ranges for its size.
+    frozen_->verticalScrollBar()->setValue(frozenRow_ - 1);
+    frozen_->horizontalScrollBar()->setValue(table_->horizontalScrollBar()->value());
+}
+
+void SheetView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFrozenRow();
 }
 
 void SheetView::selectPlace()

@@ -71,8 +71,15 @@ public:
     QTableView *table() const { return table_; }
     QTabBar *tabBar() const { return tabs_; }
     QPushButton *openButton() const { return openButton_; }
+    // The sheet's column-label row, kept at the top while the rows below it
+    // scroll by (shown only then); its Excel row, 0 when the sheet has none.
+    QTableView *frozenRowView() const { return frozen_; }
+    int frozenRow() const { return frozenRow_; }
 
     static QString openButtonText() { return QStringLiteral("在电子表格程序中打开"); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 signals:
     // A report line: why the place cannot be shown.
@@ -86,6 +93,8 @@ private:
     void showSheet(int sheetIndex);
     void selectPlace();
     void updateTitle();
+    void setUpFrozenRow();
+    void placeFrozenRow();
 
     OpenUrl openUrl_;
     QLabel *placeLabel_ = nullptr;
@@ -94,6 +103,8 @@ private:
     QPushButton *openButton_ = nullptr;
     SheetModel *model_ = nullptr;
     int shownSheet_ = -1;
+    QTableView *frozen_ = nullptr;
+    int frozenRow_ = 0;
 
     std::shared_ptr<const Workbook> workbook_;
     Place place_;

@@ -18,6 +18,15 @@ inline int excelRowCount(const SheetGrid &grid) { return grid.height() + 1; }
 // numeric column "12.0"). Of the label row only the first cell is kept.
 QString shownCellText(const SheetGrid &grid, int excelRow, int column);
 
+// The grid row at which the table of a form's sheets begins ("25" 6, "29",
+// "30", "31" 7, "27.1" to "27.4" 9); nothing for other forms.
+std::optional<int> tableBeginRow(const QString &form);
+// The Excel row of the sheet's column-label row: the first row at or below
+// the form's table begin row that holds something other than a single
+// space, as table extraction finds it, searched for 64 rows; nothing when
+// the workbook's form has no table or the sheet holds nothing there.
+std::optional<int> columnLabelExcelRow(const Workbook &wb, int sheetIndex);
+
 // The index of the sheet named exactly `name`, or nothing.
 std::optional<int> sheetIndexNamed(const Workbook &wb, const QString &name);
 

@@ -5,7 +5,7 @@
 // how readable each colour is on the pane (scripts/screenshot.sh).
 //
 // With a folder of IDS workbooks it checks that folder instead and opens
-// the sheet view at the first finding about a cell of a form-31 sheet, the
+// the sheet view at the lowest finding about a cell of a form-31 sheet, the
 // way a double click on that line does.
 //
 // usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER]
@@ -47,15 +47,18 @@ void touch(const QString &path)
     marker.open(QIODevice::WriteOnly);
 }
 
-// The first line of the pane about a cell of a form-31 workbook.
-tabrix::Place firstCellFinding(tabrix::app::ReportPane &pane)
+// The line of the pane about the lowest cell of a form-31 workbook (so the
+// picture shows the column-label row kept at the top).
+tabrix::Place lowestCellFinding(tabrix::app::ReportPane &pane)
 {
+    tabrix::Place lowest;
     for (int b = 0; b < pane.document()->blockCount(); ++b) {
         const tabrix::Place p = pane.placeOfBlock(b);
-        if (p.hasSheet() && p.column >= 0 && QFileInfo(p.workbook).fileName().startsWith(QStringLiteral("31")))
-            return p;
+        if (p.hasSheet() && p.column >= 0 && QFileInfo(p.workbook).fileName().startsWith(QStringLiteral("31"))
+            && p.row > lowest.row)
+            lowest = p;
     }
-    return {};
+    return lowest;
 }
 
 void showSheetView(tabrix::app::MainWindow &window, const QString &folder, const QString &ready)
@@ -68,7 +71,7 @@ void showSheetView(tabrix::app::MainWindow &window, const QString &folder, const
             return;
         poll->stop();
         window.pane()->flushPending();
-        window.go_to_place(firstCellFinding(*window.pane()));
+        window.go_to_place(lowestCellFinding(*window.pane()));
         tabrix::app::SheetView *view = window.sheetView();
         view->setGeometry(0, 0, 841, 595);
         QObject::connect(view, &tabrix::app::SheetView::shown, view,
