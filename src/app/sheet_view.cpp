@@ -248,10 +248,14 @@ int SheetView::currentSheet() const
 void SheetView::showSheet(int sheetIndex)
 {
     SheetModel *old = model_;
+    // A view keeps the selection model it made for its last model: it goes
+    // with that model.
+    QItemSelectionModel *oldSelection = table_->selectionModel();
     model_ = new SheetModel(workbook_, sheetIndex, this);
     shownSheet_ = sheetIndex;
     table_->clearSpans();
     table_->setModel(model_);
+    delete oldSelection;
     delete old;
     {
         const QSignalBlocker quiet(tabs_);
@@ -274,7 +278,9 @@ void SheetView::setUpFrozenRow()
     frozenRow_ = columnLabelExcelRow(*workbook_, shownSheet_).value_or(0);
     frozen_->clearSpans();
     frozen_->setModel(model_);
+    QItemSelectionModel *own = frozen_->selectionModel();
     frozen_->setSelectionModel(table_->selectionModel());
+    delete own;
     if (frozenRow_ <= 0)
         return;
     frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
