@@ -101,7 +101,10 @@ int main()
             books[p].sheets.push_back(sheet27(form, i));
     }
     ExportEnvironment env;
-    env.load = [&](const QString &path) { return books.at(path); };
+    std::map<QString, std::shared_ptr<const Workbook>> read;
+    for (const auto &[path, wb] : books)
+        read[path] = std::make_shared<const Workbook>(wb);
+    env.workbookAt = [&](const QString &path) { return read.at(path); };
     std::printf("form 31: 400 sheets x 150 parameters; forms 27.1-27.4: 400 commands each\n");
     NullSink sink;
     timed("CCSDS and payload export (100 + 400 rows)", 5, [&] { export_ccsds_payload_info(sink, p31, env); });

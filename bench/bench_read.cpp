@@ -68,6 +68,7 @@ int main(int argc, char **argv)
 
     std::size_t sheets = 0;
     std::size_t cells = 0;
+    std::size_t positions = 0; // cells of every sheet's extent, empty ones too
     Figures read;  // readXlsFile: file bytes and parsing
     Figures parse; // readXlsBytes on bytes already in memory
     Figures grids;
@@ -91,12 +92,16 @@ int main(int argc, char **argv)
                 return f.readAll();
             }();
             const auto parseStart = Clock::now();
-            const tabrix::RawWorkbook again = tabrix::readXlsBytes(bytes, path);
+            tabrix::RawWorkbook again = tabrix::readXlsBytes(bytes, path);
             parse.add(secondsSince(parseStart));
 
+            // Grids take the read cells over, as a check run's reading does.
             const auto gridStart = Clock::now();
-            const tabrix::Workbook wb = tabrix::workbookFromRaw(raw, path);
+            const tabrix::Workbook wb = tabrix::workbookFromRaw(std::move(again), path);
             grids.add(secondsSince(gridStart));
+            positions = 0;
+            for (const tabrix::SheetGrid &g : wb.sheets)
+                positions += std::size_t(g.width()) * std::size_t(g.height() + 1);
         }
     } catch (const tabrix::Failure &f) {
         std::fprintf(stderr, "%s\n", f.description().toUtf8().constData());
@@ -104,7 +109,8 @@ int main(int argc, char **argv)
     }
 
     std::printf("file            %s\n", argv[1]);
-    std::printf("size            %.2f MB, %zu sheets, %zu value cells\n", megabytes, sheets, cells);
+    std::printf("size            %.2f MB, %zu sheets, %zu value cells, %zu cells in the sheets' extents\n",
+                megabytes, sheets, cells, positions);
     std::printf("runs            %d\n", runs);
     std::printf("read best       %.4f s  (%.1f MB/s, %.2f M cells/s)\n", read.best, megabytes / read.best,
                 double(cells) / read.best / 1e6);
@@ -113,8 +119,9 @@ int main(int argc, char **argv)
     std::printf("read mean       %.4f s\n", read.total / runs);
     std::printf("parse best      %.4f s  (bytes already in memory)\n", parse.best);
     std::printf("grids best      %.4f s  (every sheet grid built from the read cells)\n", grids.best);
-    std::printf("read+grids best %.4f s  (%.2f M cells/s)\n", read.best + grids.best,
-                double(cells) / (read.best + grids.best) / 1e6);
+    std::printf("read+grids best %.4f s  (%.2f M value cells/s, %.2f M cells of the extents/s)\n",
+                read.best + grids.best, double(cells) / (read.best + grids.best) / 1e6,
+                double(positions) / (read.best + grids.best) / 1e6);
     std::printf("read_first_seconds %.6f\n", read.first);
     std::printf("read_best_seconds %.6f\n", read.best);
     return 0;

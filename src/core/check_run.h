@@ -3,6 +3,7 @@
 // folder dispatcher for a folder, the workbook dispatcher for a file, or a
 // line saying the path is neither. A failure that comes out of the
 // dispatchers ends the run as one report line of its description.
+#include "format.h"
 #include "report.h"
 #include "run.h"
 #include "scope.h"
@@ -26,9 +27,5 @@ CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
 // without a further line.
 CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
                       const std::atomic<bool> &stop, const Routing &routing = Routing::standard());
-
-// A failure description made fit for one report line: every line break
-// becomes a space, so the line stays one physical line.
-QString one_line(const QString &description);
 
 } // namespace tabrix

@@ -295,4 +295,16 @@ QString brace_set(const QStringList &texts)
     return brace_set(textItems(texts));
 }
 
+QString one_line(const QString &description)
+{
+    QString out = description;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
 } // namespace tabrix

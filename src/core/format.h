@@ -112,4 +112,8 @@ QString bracket_list(const QStringList &texts); // every item a text
 QString brace_set(const QList<ListItem> &items);
 QString brace_set(const QStringList &texts); // every item a text
 
+// A failure description made fit for one report line: every line break
+// becomes a space, so the line stays one physical line.
+QString one_line(const QString &description);
+
 } // namespace tabrix

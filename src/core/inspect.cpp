@@ -27,27 +27,6 @@ QString repeated(const char *piece, int times)
     return QString::fromLatin1(piece).repeated(times);
 }
 
-QString nativeAbsolute(const QFileInfo &info)
-{
-    return QDir::toNativeSeparators(info.absoluteFilePath());
-}
-
-// The folder's own files whose names end in "xls" (any letter case), sorted
-// by name so that every run lists them the same way.
-QFileInfoList xlsEntries(const QString &folder)
-{
-    const QFileInfoList all =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
-    QFileInfoList out;
-    for (const QFileInfo &info : all) {
-        if (info.fileName().endsWith(QLatin1String("xls"), Qt::CaseInsensitive))
-            out << info;
-    }
-    std::sort(out.begin(), out.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
-    return out;
-}
-
 void writeFoundTable(ReportSink &sink, const FoundForms &found)
 {
     sink.line(kFoundHeader);
@@ -63,26 +42,6 @@ void writeFoundTable(ReportSink &sink, const FoundForms &found)
 bool allFound(const FoundForms &found, const QStringList &forms)
 {
     return std::all_of(forms.begin(), forms.end(), [&](const QString &f) { return found.count(f) > 0; });
-}
-
-// A workbook of the folder as the scan read it.
-struct ScannedWorkbook {
-    QString path;
-    std::shared_ptr<const Workbook> workbook;
-};
-
-// Reads every entry once, on all cores; a failure is the one that reading
-// the entries in order would meet first.
-std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
-{
-    std::vector<ScannedWorkbook> read(std::size_t(entries.size()));
-    for_each_index(int(entries.size()), [&](int i) {
-        stop_point();
-        const QString path = nativeAbsolute(entries[i]);
-        read[std::size_t(i)] = {path, std::make_shared<const Workbook>(loadWorkbook(path))};
-    });
-    stop_point();
-    return read;
 }
 
 // The workbooks of one step, taken out of the run's read workbooks.
@@ -114,29 +73,12 @@ void runStep(ReportSink &sink, const FolderStep &step, const FormWorkbooks &work
 
 } // namespace
 
-FolderWorkbooks read_folder(const QString &folder)
-{
-    FolderWorkbooks out;
-    for (ScannedWorkbook &entry : readEntries(xlsEntries(folder))) {
-        if (const std::optional<QString> form = entry.workbook->formNumber()) {
-            out.found[*form] = entry.path;
-            out.workbooks[*form] = std::move(entry.workbook);
-        }
-    }
-    return out;
-}
-
-FoundForms scan_folder(const QString &folder)
-{
-    return read_folder(folder).found;
-}
-
 void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const Routing &routing)
 {
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.exists()) {
         sink.line(QStringLiteral("<font color=red>不存在路径: %1</font>")
-                      .arg(html_lt_gt(folder.isEmpty() ? folder : nativeAbsolute(info))));
+                      .arg(html_lt_gt(folder.isEmpty() ? folder : native_absolute_path(info))));
         return;
     }
 

@@ -3,6 +3,7 @@
 // forms found, checks each form in a fixed order and runs the joint checks
 // whose forms are all present.
 #include "check_context.h"
+#include "folder_scan.h"
 #include "report.h"
 #include "run.h"
 #include "scope.h"
@@ -11,24 +12,6 @@
 #include <map>
 
 namespace tabrix {
-
-// Form number -> absolute path (native separators) of the workbook holding it.
-using FoundForms = std::map<QString, QString>;
-
-// The folder scan, read once for the whole run.
-struct FolderWorkbooks {
-    FoundForms found;        // form -> path
-    FormWorkbooks workbooks; // form -> the workbook read from that path
-};
-
-// Reads every workbook of the folder's own entries whose names end in "xls"
-// in any letter case (on all cores at once) and maps each identified form to
-// its workbook, taking the entries in ascending order of their names (UTF-16
-// code units): a later name replaces an earlier one with the same form. An
-// unreadable workbook throws Failure, the first in that order.
-FolderWorkbooks read_folder(const QString &folder);
-// Only the form -> path map of the same scan.
-FoundForms scan_folder(const QString &folder);
 
 // One folder check run. Failures (tabrix::Failure) are not caught here.
 void inspect(ReportSink &sink, const QString &folder, const Scope &scope,

@@ -2,7 +2,11 @@
 
 #include "check_run.h"
 #include "format.h"
+#include "ordered_work.h"
 #include "workbook.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace tabrix {
 
@@ -49,6 +53,51 @@ bool refuseNonXlsPath(ReportSink &sink, const QString &path)
     return true;
 }
 
+// The form's checks as pieces that do not depend on each other: the
+// per-sheet check over runs of consecutive sheets, then each workbook-wide
+// check that its switch lets run. They run on all cores; their lines reach
+// the sink in this order, as if one ran after the other.
+void runFormChecks(ReportSink &sink, const QString &path, const Workbook &wb, const QString &form,
+                   const Scope &scope, const FormChecks &checks)
+{
+    std::vector<std::function<void(ReportSink &)>> pieces;
+    // Findings of this workbook's checks carry its path, and those of a
+    // per-sheet check also the sheet at work.
+    const auto inWorkbook = [&](auto work) {
+        return [&path, &wb, &form, &scope, work](ReportSink &out) {
+            const PlaceScope atWorkbook(out, path);
+            const CheckContext context(out, scope, wb, form);
+            work(context);
+        };
+    };
+    const int count = int(wb.sheets.size());
+    if (checks.perSheet && count > 0) {
+        // A few runs of sheets per thread, so that a slow run does not keep
+        // the other threads waiting.
+        const int runs = std::min(count, 4 * run_threads());
+        for (int r = 0; r < runs; ++r) {
+            const int begin = int(qint64(count) * r / runs), end = int(qint64(count) * (r + 1) / runs);
+            pieces.push_back(inWorkbook([&checks, begin, end](const CheckContext &context) {
+                for (int i = begin; i < end; ++i) {
+                    stop_point();
+                    const PlaceScope atSheet(context.sink, i, context.sheetNames()[i]);
+                    checks.perSheet(context, i);
+                }
+            }));
+        }
+    }
+    for (const WorkbookWideCheck &c : checks.workbookWide) {
+        const bool switchedOn = c.gate == nullptr || scope.*c.gate;
+        if (c.run && switchedOn) {
+            pieces.push_back(inWorkbook([&c](const CheckContext &context) {
+                stop_point();
+                c.run(context);
+            }));
+        }
+    }
+    run_in_order(sink, pieces);
+}
+
 void checkWorkbook(ReportSink &sink, const QString &path, const Workbook &wb, const Scope &scope,
                    const Routing &routing)
 {
@@ -64,27 +113,7 @@ void checkWorkbook(ReportSink &sink, const QString &path, const Workbook &wb, co
 
     sink.line(QStringLiteral("<font color=#fba9d5 size=5>正在处理%1单，共有%2个表单</font>").arg(*form).arg(count));
 
-    const FormChecks &checks = route->second;
-    {
-        // Findings of this workbook's checks carry its path, and those of a
-        // per-sheet check also the sheet at work.
-        const PlaceScope atWorkbook(sink, path);
-        const CheckContext context(sink, scope, wb, *form);
-        if (checks.perSheet) {
-            for (int i = 0; i < count; ++i) {
-                stop_point();
-                const PlaceScope atSheet(sink, i, context.sheetNames()[i]);
-                checks.perSheet(context, i);
-            }
-        }
-        for (const WorkbookWideCheck &c : checks.workbookWide) {
-            const bool switchedOn = c.gate == nullptr || scope.*c.gate;
-            if (c.run && switchedOn) {
-                stop_point();
-                c.run(context);
-            }
-        }
-    }
+    runFormChecks(sink, path, wb, *form, scope, route->second);
 
     sink.line(QStringLiteral("<font color=#03F0D4 size=5>检查%1单完成！</font>").arg(*form));
 }

@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "format.h"
-#include "run.h"
+#include "insertion_ordered_map.h"
 
 #include <QHash>
 #include <algorithm>
@@ -39,38 +39,7 @@ constexpr int kForm27TableRow = 9;
 // Entries in the order of their first appearance; a key set again keeps its
 // place. Keys are lists of texts, so names holding "&" cannot run together.
 template <typename V>
-class OrderedMap {
-public:
-    V *find(const QStringList &key)
-    {
-        const auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
-    }
-    const V *find(const QStringList &key) const { return const_cast<OrderedMap *>(this)->find(key); }
-    V &emplace(const QStringList &key, const V &initial)
-    {
-        if (V *v = find(key))
-            return *v;
-        index_.emplace(key, entries_.size());
-        entries_.emplace_back(key, initial);
-        return entries_.back().second;
-    }
-    void assign(const QStringList &key, const V &value) { emplace(key, value) = value; }
-    template <typename Pred>
-    void removeIf(Pred pred)
-    {
-        std::erase_if(entries_, [&](const auto &e) { return pred(e.second); });
-        index_.clear();
-        for (size_t i = 0; i < entries_.size(); ++i)
-            index_.emplace(entries_[i].first, i);
-    }
-    const std::vector<std::pair<QStringList, V>> &entries() const { return entries_; }
-    bool empty() const { return entries_.empty(); }
-
-private:
-    std::vector<std::pair<QStringList, V>> entries_;
-    std::map<QStringList, size_t> index_;
-};
+using OrderedMap = InsertionOrderedMap<QStringList, V>;
 
 QString cleaned(QString text)
 {
@@ -93,15 +62,15 @@ QString formShown(const std::optional<QString> &form)
 }
 
 // A form-31 workbook, or nothing after the refusal line.
-std::optional<Workbook> loadForm31(ReportSink &sink, const QString &path, const ExportEnvironment &env)
+std::shared_ptr<const Workbook> form31(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
     if (refusedExtension(sink, path))
-        return std::nullopt;
-    Workbook wb = env.load(path);
-    const std::optional<QString> form = wb.formNumber();
+        return nullptr;
+    std::shared_ptr<const Workbook> wb = env.workbookAt(path);
+    const std::optional<QString> form = wb->formNumber();
     if (form != QStringLiteral("31")) {
         sink.plainLine(QStringLiteral("<font color=red>请确认是否是31单，这里检查到是%1单</font>").arg(formShown(form)));
-        return std::nullopt;
+        return nullptr;
     }
     return wb;
 }
@@ -248,7 +217,7 @@ QString remove_tail_num(const QString &name)
 int export_ccsds_payload_info(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
     const LocalStamp stamp = env.now();
-    const std::optional<Workbook> wb = loadForm31(sink, path, env);
+    const std::shared_ptr<const Workbook> wb = form31(sink, path, env);
     if (!wb)
         return 0;
     const PlaceScope atWorkbook(sink, path);
@@ -276,7 +245,7 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
             return 0;
         }
         const QString ccsdsName = cleaned(ccsdsCell);
-        ccsds.emplace({ccsdsName}, kNullFields);
+        ccsds.slot({ccsdsName}, kNullFields);
         const QString payloadCell = grid.metadata(kPayloadRow, kPayloadCol);
         if (payloadCell == QLatin1String("nan")) {
             sink.line(sheetLine("sheet: '%1'所属数据段名'%2'为空", grid.name(), payloadCell),
@@ -284,7 +253,7 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
             return 0;
         }
         const QStringList payloadId = {ccsdsName, cleaned(payloadCell)};
-        payload.emplace(payloadId, kNullFields);
+        payload.slot(payloadId, kNullFields);
 
         const NamedRows rows = namedRows(grid, kForm31TableRow);
         for (const FieldRule &rule : fieldRules()) {
@@ -402,7 +371,7 @@ struct PacketPage {
 
 int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
-    const std::optional<Workbook> wb = loadForm31(sink, path, env);
+    const std::shared_ptr<const Workbook> wb = form31(sink, path, env);
     if (!wb)
         return 0;
     const PlaceScope atWorkbook(sink, path);
@@ -509,7 +478,8 @@ FormCommands get_27_info_single(ReportSink &sink, const QString &path, const Exp
     FormCommands out;
     if (refusedExtension(sink, path))
         return out;
-    const Workbook wb = env.load(path);
+    const std::shared_ptr<const Workbook> read = env.workbookAt(path);
+    const Workbook &wb = *read;
     const std::optional<QString> form = wb.formNumber();
     if (!form || !kCommandForms.contains(*form)) {
         sink.plainLine(QStringLiteral("<font color=red>请确认是否是'27.1', '27.2', '27.3', '27.4'单，这里检查到是%1单</font>")

@@ -1,10 +1,9 @@
 #include "export_run.h"
 
-#include "check_run.h"
 #include "errors.h"
 #include "export.h"
+#include "folder_scan.h"
 #include "format.h"
-#include "inspect.h"
 
 #include <QFileInfo>
 #include <exception>
@@ -34,11 +33,12 @@ void missingPath(ReportSink &sink, const QString &path)
     sink.plainLine(QStringLiteral("<font color=red>不存在路径: %1</font>").arg(html_lt_gt(path)));
 }
 
-// Scans the folder and lists what it found; nothing after the line that
-// says the folder holds no IDS workbook.
-std::optional<FoundForms> scanAndList(ReportSink &sink, const QString &folder)
+// Reads the folder once and lists what it found; nothing after the line
+// that says the folder holds no IDS workbook.
+std::optional<FolderWorkbooks> scanAndList(ReportSink &sink, const QString &folder)
 {
-    FoundForms found = scan_folder(folder);
+    FolderWorkbooks read = read_folder(folder);
+    const FoundForms &found = read.found;
     if (found.empty()) {
         sink.plainLine(kNothingFound);
         return std::nullopt;
@@ -50,7 +50,32 @@ std::optional<FoundForms> scanAndList(ReportSink &sink, const QString &folder)
                            .arg(form.leftJustified(4, QLatin1Char(' ')), html_lt_gt(path)));
     }
     sink.plainLine(rule("+*"));
-    return found;
+    return read;
+}
+
+// The exports' view of the workbooks the folder scan has read.
+ExportEnvironment scannedWorkbooks(const FormWorkbooks &read)
+{
+    ExportEnvironment env;
+    env.workbookAt = [read](const QString &path) {
+        for (const auto &[form, wb] : read)
+            if (wb->path == path)
+                return wb;
+        throw Failure(QStringLiteral("内部错误：导出没有读取'%1'").arg(path));
+    };
+    return env;
+}
+
+// One chosen workbook, read once when the export first asks for it.
+ExportEnvironment chosenWorkbook()
+{
+    ExportEnvironment env;
+    env.workbookAt = [read = std::shared_ptr<const Workbook>()](const QString &path) mutable {
+        if (!read)
+            read = std::make_shared<const Workbook>(loadWorkbook(path));
+        return read;
+    };
+    return env;
 }
 
 void closing(ReportSink &sink, bool done)
@@ -68,19 +93,19 @@ void exportForm31(ReportSink &sink, const QString &ids_dir, Form31Export run)
     const QFileInfo info(ids_dir);
     int done = 0;
     if (!ids_dir.isEmpty() && info.isFile()) {
-        done = run(sink, ids_dir, {});
+        done = run(sink, ids_dir, chosenWorkbook());
     } else if (ids_dir.isEmpty() || !info.exists()) {
         missingPath(sink, ids_dir);
         return;
     } else {
-        const std::optional<FoundForms> found = scanAndList(sink, ids_dir);
-        if (!found)
+        const std::optional<FolderWorkbooks> read = scanAndList(sink, ids_dir);
+        if (!read)
             return;
-        const auto form31 = found->find(QStringLiteral("31"));
-        if (form31 != found->end()) {
+        const auto form31 = read->found.find(QStringLiteral("31"));
+        if (form31 != read->found.end()) {
             sink.plainLine(kStartHeader);
             sink.plainLine(rule("=~"));
-            done = run(sink, form31->second, {});
+            done = run(sink, form31->second, scannedWorkbooks(read->workbooks));
             sink.plainLine(rule("~~"));
         } else {
             sink.plainLine(QStringLiteral("<font color=red size=6>没有找到31单，请重新选择31单或包含31单的文件夹路径</font>"));
@@ -113,9 +138,10 @@ void do_export_27_pagenum_info(ReportSink &sink, const QString &ids_dir)
         missingPath(sink, ids_dir);
         return;
     }
-    const std::optional<FoundForms> found = scanAndList(sink, ids_dir);
-    if (!found)
+    const std::optional<FolderWorkbooks> read = scanAndList(sink, ids_dir);
+    if (!read)
         return;
+    const FoundForms *found = &read->found;
     const QStringList forms = {QStringLiteral("27.1"), QStringLiteral("27.2"), QStringLiteral("27.3"),
                                QStringLiteral("27.4")};
     for (const QString &form : forms) {
@@ -126,7 +152,8 @@ void do_export_27_pagenum_info(ReportSink &sink, const QString &ids_dir)
     }
     sink.plainLine(kStartHeader);
     sink.plainLine(rule("=~"));
-    export_27_page_num(sink, found->at(forms[0]), found->at(forms[1]), found->at(forms[2]), found->at(forms[3]));
+    export_27_page_num(sink, found->at(forms[0]), found->at(forms[1]), found->at(forms[2]), found->at(forms[3]),
+                       scannedWorkbooks(read->workbooks));
     sink.plainLine(rule("~~"));
     closing(sink, true);
 }

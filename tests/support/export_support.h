@@ -117,11 +117,9 @@ inline const QString kStamp = QStringLiteral("20211117-143015.123456");
 inline ExportEnvironment environmentOf(std::map<QString, Workbook> books)
 {
     ExportEnvironment env;
-    env.load = [books = std::move(books)](const QString &path) {
+    env.workbookAt = [books = std::move(books)](const QString &path) {
         const auto it = books.find(path);
-        if (it == books.end())
-            return loadWorkbook(path);
-        return it->second;
+        return std::make_shared<const Workbook>(it == books.end() ? loadWorkbook(path) : it->second);
     };
     env.now = fixedStamp;
     return env;

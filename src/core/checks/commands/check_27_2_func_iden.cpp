@@ -118,9 +118,7 @@ void check(const CheckContext &ctx)
 {
     ReportSink &sink = ctx.sink;
     const Workbook &workbook = ctx.workbook();
-    if (ts_27::refuseNonXls(sink, workbook.path))
-        return;
-    if (ts_27::refuseForm(sink, workbook, {QStringLiteral("27.2")}, QStringLiteral("27.2")))
+    if (ts_27::refuseWorkbook(sink, workbook, {QStringLiteral("27.2")}, QStringLiteral("27.2")))
         return;
     ts_27::forEachCommandSheet(sink, workbook, false, [&](int, const SheetGrid &grid, const QString &code) {
         const Table table = extractTable(grid, ts_27::kTableBeginRow);

@@ -127,9 +127,7 @@ void check(const CheckContext &ctx)
 {
     ReportSink &sink = ctx.sink;
     const Workbook &workbook = ctx.workbook();
-    if (ts_27::refuseNonXls(sink, workbook.path))
-        return;
-    if (ts_27::refuseForm(sink, workbook, ts_27::commandForms(), QStringLiteral("27")))
+    if (ts_27::refuseWorkbook(sink, workbook, ts_27::commandForms(), QStringLiteral("27")))
         return;
     const QString form = *workbook.formNumber();
     ts_27::forEachCommandSheet(sink, workbook, true, [&](int, const SheetGrid &grid, const QString &code) {

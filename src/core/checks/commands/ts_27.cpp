@@ -77,6 +77,11 @@ bool refuseNonXls(ReportSink &sink, const QString &path)
     return true;
 }
 
+bool refuseWorkbook(ReportSink &sink, const Workbook &wb, const QStringList &accepted, const QString &expected)
+{
+    return refuseNonXls(sink, wb.path) || refuseForm(sink, wb, accepted, expected);
+}
+
 bool refuseForm(ReportSink &sink, const Workbook &wb, const QStringList &accepted, const QString &expected)
 {
     const std::optional<QString> form = wb.formNumber();

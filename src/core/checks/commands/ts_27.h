@@ -71,6 +71,9 @@ bool refuseNonXls(ReportSink &sink, const QString &path);
 // the workbook's form number is not one of `accepted`.
 bool refuseForm(ReportSink &sink, const Workbook &wb, const QStringList &accepted, const QString &expected);
 
+// Both guards in their order: the file name, then the form.
+bool refuseWorkbook(ReportSink &sink, const Workbook &wb, const QStringList &accepted, const QString &expected);
+
 // The command forms 27.1 to 27.4.
 const QStringList &commandForms();
 

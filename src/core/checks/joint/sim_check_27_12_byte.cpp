@@ -229,16 +229,12 @@ void check(const CheckContext &ctx)
     const Workbook &form27_1 = ctx.workbookOf(QStringLiteral("27.1"));
     {
         const PlaceScope atWorkbook(sink, form27_1.path);
-        if (ts_27::refuseNonXls(sink, form27_1.path))
-            return;
-        if (ts_27::refuseForm(sink, form27_1, {QStringLiteral("27.1")}, QStringLiteral("27.1")))
+        if (ts_27::refuseWorkbook(sink, form27_1, {QStringLiteral("27.1")}, QStringLiteral("27.1")))
             return;
     }
     const Workbook &form27_2 = ctx.workbookOf(QStringLiteral("27.2"));
     const PlaceScope atWorkbook(sink, form27_2.path);
-    if (ts_27::refuseNonXls(sink, form27_2.path))
-        return;
-    if (ts_27::refuseForm(sink, form27_2, {QStringLiteral("27.2")}, QStringLiteral("27.2")))
+    if (ts_27::refuseWorkbook(sink, form27_2, {QStringLiteral("27.2")}, QStringLiteral("27.2")))
         return;
     checkWorkbooks(sink, form27_1, form27_2);
 }

@@ -1,5 +1,6 @@
 #include "checks/joint/sim_check_29_30.h"
 #include "checks/form_sheets.h"
+#include "insertion_ordered_map.h"
 
 #include "errors.h"
 #include "format.h"
@@ -33,29 +34,7 @@ struct PacketEntry {
 
 // Packet code -> entry, codes in the order of their first appearance; a
 // later entry for a code replaces the earlier one in its place.
-class PacketMap {
-public:
-    void enter(const QString &code, PacketEntry entry)
-    {
-        const auto it = index_.constFind(code);
-        if (it != index_.constEnd()) {
-            entries_[std::size_t(*it)] = std::move(entry);
-            return;
-        }
-        index_.insert(code, int(codes_.size()));
-        codes_ << code;
-        entries_.push_back(std::move(entry));
-    }
-    bool contains(const QString &code) const { return index_.contains(code); }
-    const PacketEntry &at(const QString &code) const { return entries_[std::size_t(index_.value(code))]; }
-    const QStringList &codes() const { return codes_; }
-    int size() const { return int(codes_.size()); }
-
-private:
-    QHash<QString, int> index_;
-    QStringList codes_;
-    std::vector<PacketEntry> entries_;
-};
+using PacketMap = InsertionOrderedMap<QString, PacketEntry>;
 
 Place sheetPlace(const QString &path, int index, const QString &sheet, CellRef cell = {})
 {
@@ -72,10 +51,10 @@ Place workbookPlace(const QString &path)
 QStringList codesInOnlyOne(const PacketMap &a, const PacketMap &b)
 {
     QStringList out;
-    for (const QString &code : a.codes())
+    for (const QString &code : a.keys())
         if (!b.contains(code))
             out << code;
-    for (const QString &code : b.codes())
+    for (const QString &code : b.keys())
         if (!a.contains(code))
             out << code;
     return out;
@@ -118,7 +97,7 @@ bool readForm29(ReportSink &sink, const Workbook &wb, PacketMap &packets)
         reportRepeatedCodes(sink, table, sheet);
         for (int i = 0; i < table.recordCount(); ++i) {
             const Record record = table.record(i);
-            packets.enter(record.text(kCodeLabel), {record.text(kIdLabel), record.text(kLengthLabel),
+            packets.assign(record.text(kCodeLabel), {record.text(kIdLabel), record.text(kLengthLabel),
                                                     sheet.at(record.cell(kIdLabel)),
                                                     sheet.at(record.cell(kLengthLabel))});
         }
@@ -136,7 +115,7 @@ bool readForm30(ReportSink &sink, const Workbook &wb, PacketMap &packets)
         if (packets.contains(code))
             sink.line(QStringLiteral("30单'%1'的包代号'%2'重复").arg(html_lt_gt(grid.name()), html_lt_gt(code)),
                       sheet.at(CellRef::gridCell(kCodeRow30, kCodeColumn30)));
-        packets.enter(code, {id, length, sheet.at(CellRef::gridCell(kIdRow30, kIdColumn30)),
+        packets.assign(code, {id, length, sheet.at(CellRef::gridCell(kIdRow30, kIdColumn30)),
                              sheet.at(CellRef::gridCell(kLengthRow30, kLengthColumn30))});
         return true;
     });
@@ -159,7 +138,7 @@ std::optional<QString> form30Number(const Workbook &wb)
 void compareFromSide(ReportSink &sink, const QString &ownForm, const PacketMap &own, const QString &otherForm,
                      const PacketMap &other, const Place &otherWorkbook)
 {
-    for (const QString &code : own.codes()) {
+    for (const QString &code : own.keys()) {
         const QString c = html_lt_gt(code);
         if (!other.contains(code)) {
             // Named first is the form that lacks the code.

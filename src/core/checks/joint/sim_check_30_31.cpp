@@ -1,5 +1,6 @@
 #include "checks/joint/sim_check_30_31.h"
 #include "checks/form_sheets.h"
+#include "insertion_ordered_map.h"
 
 #include "format.h"
 #include "workbook.h"
@@ -31,28 +32,7 @@ struct Length {
 };
 
 // Packet code -> its lengths, codes in the order of their first appearance.
-class LengthMap {
-public:
-    std::vector<Length> &slot(const QString &code)
-    {
-        const auto it = index_.constFind(code);
-        if (it != index_.constEnd())
-            return lists_[std::size_t(*it)];
-        index_.insert(code, int(codes_.size()));
-        codes_ << code;
-        lists_.emplace_back();
-        return lists_.back();
-    }
-    bool contains(const QString &code) const { return index_.contains(code); }
-    const std::vector<Length> &at(const QString &code) const { return lists_[std::size_t(index_.value(code))]; }
-    const QStringList &codes() const { return codes_; }
-    int size() const { return int(codes_.size()); }
-
-private:
-    QHash<QString, int> index_;
-    QStringList codes_;
-    std::vector<std::vector<Length>> lists_;
-};
+using LengthMap = InsertionOrderedMap<QString, std::vector<Length>>;
 
 Place workbookPlace(const QString &path)
 {
@@ -166,10 +146,10 @@ void check(const CheckContext &ctx)
                        .arg(wb31.sheets.size()));
     if (lengths30.size() != lengths31.size()) {
         QStringList onlyOne;
-        for (const QString &code : lengths30.codes())
+        for (const QString &code : lengths30.keys())
             if (!lengths31.contains(code))
                 onlyOne << code;
-        for (const QString &code : lengths31.codes())
+        for (const QString &code : lengths31.keys())
             if (!lengths30.contains(code))
                 onlyOne << code;
         sink.line(QStringLiteral("31单有'%1'个包代号，而30单却有'%2'个，两单的包代号个数不吻合，差别是%3")
@@ -179,7 +159,7 @@ void check(const CheckContext &ctx)
                   workbookPlace(path31));
     }
 
-    for (const QString &code : lengths30.codes()) {
+    for (const QString &code : lengths30.keys()) {
         const QString c = html_lt_gt(code);
         if (!lengths31.contains(code)) {
             sink.line(QStringLiteral("31单中没有包代号'%1'，但30单中有该包代号").arg(c), workbookPlace(path31));
@@ -194,7 +174,7 @@ void check(const CheckContext &ctx)
                            differingPositions(list31, list30)),
                   firstDifference(lengths31.at(code), list31, list30, path31));
     }
-    for (const QString &code : lengths31.codes())
+    for (const QString &code : lengths31.keys())
         if (!lengths30.contains(code))
             sink.line(QStringLiteral("30单中没有包代号'%1'，但31单中有该包代号").arg(html_lt_gt(code)),
                       workbookPlace(path30));

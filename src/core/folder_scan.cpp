@@ -1,0 +1,74 @@
+#include "folder_scan.h"
+
+#include "ordered_work.h"
+#include "stop.h"
+
+#include <QDir>
+#include <algorithm>
+#include <memory>
+
+namespace tabrix {
+
+namespace {
+
+// The folder's own files whose names end in "xls" (any letter case), sorted
+// by name so that every run lists them the same way.
+QFileInfoList xlsEntries(const QString &folder)
+{
+    const QFileInfoList all =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    QFileInfoList out;
+    for (const QFileInfo &info : all) {
+        if (info.fileName().endsWith(QLatin1String("xls"), Qt::CaseInsensitive))
+            out << info;
+    }
+    std::sort(out.begin(), out.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
+    return out;
+}
+
+// A workbook of the folder as the scan read it.
+struct ScannedWorkbook {
+    QString path;
+    std::shared_ptr<const Workbook> workbook;
+};
+
+// Reads every entry once, on all cores; a failure is the one that reading
+// the entries in order would meet first.
+std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
+{
+    std::vector<ScannedWorkbook> read(std::size_t(entries.size()));
+    for_each_index(int(entries.size()), [&](int i) {
+        stop_point();
+        const QString path = native_absolute_path(entries[i]);
+        read[std::size_t(i)] = {path, std::make_shared<const Workbook>(loadWorkbook(path))};
+    });
+    stop_point();
+    return read;
+}
+
+} // namespace
+
+QString native_absolute_path(const QFileInfo &info)
+{
+    return QDir::toNativeSeparators(info.absoluteFilePath());
+}
+
+FolderWorkbooks read_folder(const QString &folder)
+{
+    FolderWorkbooks out;
+    for (ScannedWorkbook &entry : readEntries(xlsEntries(folder))) {
+        if (const std::optional<QString> form = entry.workbook->formNumber()) {
+            out.found[*form] = entry.path;
+            out.workbooks[*form] = std::move(entry.workbook);
+        }
+    }
+    return out;
+}
+
+FoundForms scan_folder(const QString &folder)
+{
+    return read_folder(folder).found;
+}
+
+} // namespace tabrix
