@@ -7,13 +7,15 @@ a column-label row and parameter records with Chinese texts and numbers.
 Columns that a record leaves empty are formatted blanks, as the merged areas
 of an exported form are. Deterministic.
 
-usage: make_big_ids.py OUTFILE
+usage: make_big_ids.py OUTFILE [SHEETS]
+(SHEETS defaults to 400; 120 gives a workbook of about the size of a large
+real form-31 workbook, as the sheet view's benchmark uses.)
 """
 import sys
 
 import xlwt
 
-SHEETS, ROWS, COLS = 400, 150, 47
+SHEETS, ROWS, COLS = (int(sys.argv[2]) if len(sys.argv) > 2 else 400), 150, 47
 LABEL_COLS = [0, 2, 6, 10, 14, 17, 20, 23, 27, 31, 34, 38, 42, 46]
 LABELS = ["序号", "参数名称", "参数代号", "路号(B)", "起始位", "位长", "数据类型", "量纲",
           "值", "下限", "上限", "转换公式", "备注", "所属数据段"]

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the programs into a temporary folder and takes two pictures under
+# Installs the programs into a temporary folder and takes three pictures under
 # a virtual X server, both started from a folder of their own (so nothing
 # is found relative to the repository):
 #   docs/screenshot.png         the installed tabrix checking samples/ids (F5)
 #   docs/screenshot-colours.png a line in every colour that report lines use
+#   docs/screenshot-sheet-view.png the sheet view opened from a finding of the
+#                               sample folder's check
 # usage: scripts/screenshot.sh [OUTPUT_FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,4 +59,16 @@ for _ in $(seq 1 100); do
 done
 [ -e "$tmp/ready" ] || { echo "the window did not show its lines" >&2; exit 1; }
 import -window root "$out/screenshot-colours.png"
-echo "saved $out/screenshot.png and $out/screenshot-colours.png"
+kill "$program"; wait "$program" 2>/dev/null || true; program=""
+
+# 3. The sheet view at a finding of the sample folder.
+rm -f "$tmp/ready"
+(cd "$tmp/work" && exec "$root/$build/bin/tabrix-screenshot-driver" "$tmp/ready" "$root/samples/ids") &
+program=$!
+for _ in $(seq 1 300); do
+  [ -e "$tmp/ready" ] && break
+  sleep 0.1
+done
+[ -e "$tmp/ready" ] || { echo "the sheet view did not show" >&2; exit 1; }
+import -window root "$out/screenshot-sheet-view.png"
+echo "saved $out/screenshot.png, $out/screenshot-colours.png and $out/screenshot-sheet-view.png"

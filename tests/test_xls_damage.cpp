@@ -260,3 +260,38 @@ TEST(XlsDamage, CutShortFilesAreCalledIncomplete)
         }
     }
 }
+
+TEST(XlsDamage, MergedAreasTakeOnlyWhatTheRecordHolds)
+{
+    const auto area = [](unsigned r1, unsigned r2, unsigned c1, unsigned c2) {
+        return b::Bytes().u16(r1).u16(r2).u16(c1).u16(c2);
+    };
+    struct Case {
+        const char *what;
+        QByteArray record;
+        std::vector<MergedArea> areas;
+    };
+    const Case cases[] = {
+        // Claims 100 areas, holds one and half of another.
+        {"count larger than the record",
+         b::record(0x00E5, b::Bytes().u16(100).raw(area(1, 2, 0, 3)).raw(QByteArray(4, '\0'))),
+         {{1, 2, 0, 3}}},
+        {"upside down and far right left out",
+         b::record(0x00E5, b::Bytes().u16(3).raw(area(5, 4, 0, 1)).raw(area(0, 0, 300, 301)).raw(area(0, 0, 250, 400))),
+         {{0, 0, 250, 255}}},
+        {"record without count", b::record(0x00E5, QByteArray(1, '\x01')), {}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray stream = b::simpleWorkbook(b::number(0, 0, 1.0) + c.record);
+        const RawWorkbook wb = readXlsBytes(b::xlsFile(stream), QStringLiteral("merged.xls"));
+        const std::vector<MergedArea> &got = wb.sheets.at(0).merged;
+        ASSERT_EQ(got.size(), c.areas.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].firstRow, c.areas[i].firstRow) << c.what;
+            EXPECT_EQ(got[i].lastRow, c.areas[i].lastRow) << c.what;
+            EXPECT_EQ(got[i].firstCol, c.areas[i].firstCol) << c.what;
+            EXPECT_EQ(got[i].lastCol, c.areas[i].lastCol) << c.what;
+        }
+        EXPECT_EQ(wb.sheets[0].cells.size(), 1u) << c.what;
+    }
+}

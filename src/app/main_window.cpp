@@ -143,6 +143,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
     // 3.-6.
     loadSettingsFile();
     connectActions();
+    connect(pane_, &ReportPane::placeActivated, this, &MainWindow::go_to_place);
     toolBar_->setVisible(action("action_show_toolbar")->isChecked());
     connect(toolBar_, &QToolBar::visibilityChanged, this, &MainWindow::toolBarVisibilityChanged);
     scope_ = buildScope();
@@ -173,6 +174,8 @@ MainWindow::~MainWindow()
         task->wait();
     if (update_thread_)
         update_thread_->wait();
+    delete sheetView_; // waits for a workbook it is reading
+    sheetView_ = nullptr;
     console_.reset();
 }
 
@@ -357,10 +360,20 @@ void MainWindow::start_check_thread()
     if (check_thread_)
         check_thread_->requestStop();
     scope_ = buildScope();
-    auto *run = new RunCheckThread(ids_dir_, scope_, pane_->queue(), generation, this);
+    runFiles_ = std::make_shared<RunFiles>();
+    auto *run = new RunCheckThread(ids_dir_, scope_, pane_->queue(), generation, this, runFiles_);
     connect(run, &QThread::finished, run, &QObject::deleteLater);
     check_thread_ = run;
     run->start();
+}
+
+void MainWindow::go_to_place(const Place &place)
+{
+    if (!sheetView_) {
+        sheetView_ = new SheetView([dialogs = dialogs_](const QUrl &url) { dialogs->openUrl(url); }, this);
+        connect(sheetView_, &SheetView::problem, this, [this](const QString &line) { sink_.plainLine(line); });
+    }
+    sheetView_->goTo(place, runFiles_);
 }
 
 void MainWindow::set_max_cap_len()

@@ -6,6 +6,7 @@
 #include "report_pane.h"
 #include "scope.h"
 #include "settings_file.h"
+#include "sheet_view.h"
 #include "workers.h"
 
 #include <QMainWindow>
@@ -93,6 +94,14 @@ public:
     void export_27_page_num();
     void start_update_handy();
 
+    // Opens the sheet view at a line's place (a double click, Enter or
+    // 转到单元格 in the pane); the workbook is read on a worker.
+    void go_to_place(const Place &place);
+    // The sheet view, once a place has been asked for.
+    SheetView *sheetView() const { return sheetView_; }
+    // The files of the last check run as it found them.
+    const std::shared_ptr<RunFiles> &runFiles() const { return runFiles_; }
+
     // Takes `path`, a folder or a file, as the path to check, as if chosen
     // in the dialog (a dropped folder or workbook).
     void choose_path(const QString &path);
@@ -149,6 +158,8 @@ private:
     QString dat_path_;
     Scope scope_;
     QPointer<RunCheckThread> check_thread_;
+    std::shared_ptr<RunFiles> runFiles_;
+    SheetView *sheetView_ = nullptr;
     QPointer<RunUpdateThread> update_thread_;
     update::ManualUpdate *manualUpdate_ = nullptr;
     QString motto_;

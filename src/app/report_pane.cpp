@@ -1,7 +1,11 @@
 #include "report_pane.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -266,6 +270,53 @@ bool ReportPane::viewportEvent(QEvent *event)
         return true;
     }
     return QTextBrowser::viewportEvent(event);
+}
+
+Place ReportPane::placeAtCursor() const
+{
+    return placeOfBlock(textCursor().blockNumber());
+}
+
+void ReportPane::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const Place place = placeAt(event->pos());
+    if (event->button() == Qt::LeftButton && canGoTo(place)) {
+        // The click lands in the line; keep its cursor there for Enter.
+        setTextCursor(cursorForPosition(event->pos()));
+        emit placeActivated(place);
+        event->accept();
+        return;
+    }
+    QTextBrowser::mouseDoubleClickEvent(event);
+}
+
+void ReportPane::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        const Place place = placeAtCursor();
+        if (canGoTo(place)) {
+            emit placeActivated(place);
+            event->accept();
+            return;
+        }
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+void ReportPane::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    const Place place = placeAt(event->pos());
+    QAction *goTo = new QAction(goToCellText(), menu);
+    goTo->setObjectName(QStringLiteral("action_go_to_cell"));
+    goTo->setEnabled(canGoTo(place));
+    if (canGoTo(place))
+        goTo->setToolTip(place.describe());
+    connect(goTo, &QAction::triggered, this, [this, place] { emit placeActivated(place); });
+    menu->insertAction(menu->actions().value(0), goTo);
+    menu->insertSeparator(menu->actions().value(1));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 // ---------------------------------------------------------------------------

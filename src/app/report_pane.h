@@ -90,14 +90,29 @@ public:
     // The place of the line shown in block `blockNumber`.
     Place placeOfBlock(int blockNumber) const;
 
+    // The place of the line the text cursor stands in (keyboard use).
+    Place placeAtCursor() const;
+    // Text of the context menu's entry that goes to a line's place.
+    static QString goToCellText() { return QStringLiteral("转到单元格"); }
+
     // How long one drain may append before it lets the window breathe.
     static constexpr int kDrainBudgetMs = 20;
     static constexpr int kDrainIntervalMs = 50;
 
+signals:
+    // The user asked to see the sheet around a line's place: a double
+    // click, Enter, or the context menu's 转到单元格. Only places that name
+    // a workbook and a sheet are sent.
+    void placeActivated(const tabrix::Place &place);
+
 protected:
     bool viewportEvent(QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    static bool canGoTo(const Place &place) { return !place.workbook.isEmpty() && place.hasSheet(); }
     void drain();
     void appendBatch(std::deque<PendingWrite> &writes, bool withinBudget);
     void appendWrite(QTextCursor &cursor, const PendingWrite &write);

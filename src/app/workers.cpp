@@ -8,13 +8,16 @@
 namespace tabrix::app {
 
 RunCheckThread::RunCheckThread(QString dirOrFile, Scope scopeIn, std::shared_ptr<WriteQueue> queue,
-                               quint64 generation, QObject *parent)
-    : QThread(parent), dir_or_file(std::move(dirOrFile)), scope(scopeIn), sink_(std::move(queue), generation)
+                               quint64 generation, QObject *parent, std::shared_ptr<RunFiles> files)
+    : QThread(parent), dir_or_file(std::move(dirOrFile)), scope(scopeIn), sink_(std::move(queue), generation),
+      files_(std::move(files))
 {
 }
 
 void RunCheckThread::run()
 {
+    if (files_)
+        files_->record(dir_or_file);
     check_run(sink_, dir_or_file, scope, stop_);
 }
 

@@ -4,6 +4,7 @@
 #include "program_files.h"
 #include "report_pane.h"
 #include "scope.h"
+#include "sheet_loading.h"
 
 #include <QThread>
 #include <atomic>
@@ -15,9 +16,10 @@ class RunCheckThread : public QThread {
     Q_OBJECT
 public:
     // The path and switches are fixed here; the run's writes go to `queue`
-    // under `generation`.
+    // under `generation`. The files of the path are stamped into `files`
+    // before the run reads them, when given.
     RunCheckThread(QString dir_or_file, Scope scope, std::shared_ptr<WriteQueue> queue, quint64 generation,
-                   QObject *parent = nullptr);
+                   QObject *parent = nullptr, std::shared_ptr<RunFiles> files = {});
     // Asks the run to end at its next stop point; does not wait.
     void requestStop() { stop_ = true; }
 
@@ -30,6 +32,7 @@ protected:
 private:
     QueuedSink sink_;
     std::atomic<bool> stop_{false};
+    std::shared_ptr<RunFiles> files_;
 };
 
 class RunUpdateThread : public QThread {

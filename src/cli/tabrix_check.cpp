@@ -7,6 +7,8 @@
 #include "output_sinks.h"
 #include "rich_text.h"
 #include "scope.h"
+#include "sheet_cells.h"
+#include "show_cells.h"
 #include "version.h"
 #include "workbook.h"
 
@@ -38,6 +40,7 @@ const char kHelp[] =
     "  tabrix-check [--raw | --json] [--disable 开关[,开关...]] [--max-cap-len N] 路径\n"
     "  tabrix-check [--raw | --json] --export ccsds|page31|page27 路径\n"
     "  tabrix-check --dump 文件\n"
+    "  tabrix-check [--json] --show 文件 --sheet 表单名 --cell 单元格 | --row 行号\n"
     "  tabrix-check --help | --version\n"
     "\n"
     "对一个IDS导出的EXCEL文件或文件夹做一次完整检查，与主界面的“开始检查”相同，\n"
@@ -82,14 +85,26 @@ const char kHelp[] =
     "                          page27  导出27单注入代号页码信息（路径：含27.1～27.4单的文件夹）\n"
     "  --dump 文件           以一个JSON对象输出程序读到的工作簿（各表单的名称、宽度、\n"
     "                        高度和单元格文字）；无法读取时在标准错误输出一行说明\n"
+    "  --show 文件           显示工作簿中一处位置周围的单元格：上下各3行、左右各3列\n"
+    "                        （只给行号时为该行的A～H列），排成对齐的表格，\n"
+    "                        该单元格用 [ ] 标出，该行行首标 >；中日韩文字按两格宽\n"
+    "                        计算；单元格中显示的文字与检查结果引用的相同（没有值\n"
+    "                        的单元格显示为空），超过24格宽的文字截短并以…结尾。\n"
+    "                        加 --json 时输出一个JSON对象：workbook、sheet、\n"
+    "                        sheet_index、row、column（只给行号时为 null）、\n"
+    "                        columns（列字母）、rows（每行的 row 和 texts）\n"
+    "  --sheet 表单名        --show 的表单（工作表）名称，须完全相同\n"
+    "  --cell 单元格         --show 的单元格，如 Z13（第1行是标签行）\n"
+    "  --row 行号            --show 的Excel行号，显示该行\n"
     "  --help                显示本说明\n"
     "  --version             显示程序版本\n"
     "\n"
     "退出码：\n"
     "  0  检查进行到结束（发现问题不算错误）；导出进行到结束（含“信息提取未完成”\n"
     "     和找不到所需IDS表）；--dump 成功\n"
-    "  1  检查或导出因错误中止，错误说明是最后一行；--dump 无法读取文件\n"
-    "  2  命令行用法错误；要检查、导出或 --dump 的路径不存在（报告行照常写出：\n"
+    "  1  检查或导出因错误中止，错误说明是最后一行；--dump 或 --show 无法读取文件\n"
+    "  2  命令行用法错误；--show 的表单或单元格不存在；\n"
+    "     要检查、导出、--dump 或 --show 的路径不存在（报告行照常写出：\n"
     "     检查时为“请确定是否正确打开文件或文件夹…”，导出时为“不存在路径”）\n";
 
 struct Options {
@@ -98,6 +113,10 @@ struct Options {
     bool json = false;
     Scope scope;
     std::optional<QString> dump;
+    std::optional<QString> show;
+    std::optional<QString> sheet;
+    std::optional<QString> cell;
+    std::optional<int> row;
     std::optional<ExportKind> exportKind;
     bool switchesGiven = false; // --disable or --max-cap-len
     QStringList paths;
@@ -141,6 +160,37 @@ int parseMaxCapLen(const QString &text)
     return n;
 }
 
+void takeOnce(std::optional<QString> &into, const QStringList &args, int &i, const QString &name)
+{
+    if (into)
+        throw UsageError{QStringLiteral("%1 只能给出一次").arg(name)};
+    into = optionValue(args, i, name);
+}
+
+int parseRowNumber(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > 65536)
+        throw UsageError{QStringLiteral("行号应为 1 到 65536 之间的整数：'%1'").arg(text)};
+    return n;
+}
+
+// --show takes a sheet and either a cell or a row, and only --json beside.
+void checkShowOptions(const Options &o)
+{
+    if (!o.show)
+        throw UsageError{QStringLiteral("--sheet、--cell 和 --row 只能与 --show 同时给出")};
+    if (!o.sheet)
+        throw UsageError{QStringLiteral("--show 缺少 --sheet 表单名")};
+    if (o.cell.has_value() == o.row.has_value())
+        throw UsageError{QStringLiteral("--show 须给出 --cell 或 --row 之一")};
+    if (o.cell && !parseCellName(*o.cell))
+        throw UsageError{QStringLiteral("不是单元格名称（应如 Z13）：'%1'").arg(*o.cell)};
+    if (o.raw || o.dump || o.exportKind || o.switchesGiven || !o.paths.isEmpty())
+        throw UsageError{QStringLiteral("--show 只能与 --sheet、--cell 或 --row、--json 同时给出")};
+}
+
 // Parses the arguments; returns nothing when --help was asked for. With
 // --version nothing else is looked at.
 std::optional<Options> parseArguments(const QStringList &args)
@@ -179,12 +229,26 @@ std::optional<Options> parseArguments(const QStringList &args)
             if (o.dump)
                 throw UsageError{QStringLiteral("--dump 只能给出一次")};
             o.dump = optionValue(args, i, QStringLiteral("--dump"));
+        } else if (isOption(arg, "--show")) {
+            takeOnce(o.show, args, i, QStringLiteral("--show"));
+        } else if (isOption(arg, "--sheet")) {
+            takeOnce(o.sheet, args, i, QStringLiteral("--sheet"));
+        } else if (isOption(arg, "--cell")) {
+            takeOnce(o.cell, args, i, QStringLiteral("--cell"));
+        } else if (isOption(arg, "--row")) {
+            if (o.row)
+                throw UsageError{QStringLiteral("--row 只能给出一次")};
+            o.row = parseRowNumber(optionValue(args, i, QStringLiteral("--row")));
         } else {
             throw UsageError{QStringLiteral("未知的选项：%1").arg(arg)};
         }
     }
     if (o.raw && o.json)
         throw UsageError{QStringLiteral("--raw 与 --json 不能同时给出")};
+    if (o.show || o.sheet || o.cell || o.row) {
+        checkShowOptions(o);
+        return o;
+    }
     if (o.dump && (o.raw || o.json))
         throw UsageError{QStringLiteral("--dump 不能与 --raw 或 --json 同时给出")};
     if (o.dump && o.exportKind)
@@ -227,6 +291,36 @@ int dumpWorkbook(const QString &path)
                             .toUtf8());
     }
     return unreadable;
+}
+
+int showCells(const Options &o)
+{
+    cli::ShowRequest request{*o.show, *o.sheet, 0, -1};
+    if (o.cell) {
+        const CellName cell = *parseCellName(*o.cell);
+        request.row = cell.row;
+        request.column = cell.column;
+    } else {
+        request.row = *o.row;
+    }
+    Workbook wb;
+    try {
+        wb = loadWorkbook(request.workbook);
+    } catch (const Failure &f) {
+        writeTo(stderr, (cli::showControls(one_line(f.description())) + QLatin1Char('\n')).toUtf8());
+        return pathMissing(request.workbook) ? ExitUsage : ExitFailed;
+    }
+    const QString problem = cli::showProblem(wb, request);
+    if (!problem.isEmpty()) {
+        writeTo(stderr, (cli::showControls(problem) + QLatin1Char('\n')).toUtf8());
+        return ExitUsage;
+    }
+    const int index = *sheetIndexNamed(wb, request.sheet);
+    if (o.json)
+        writeTo(stdout, QByteArray::fromStdString(cli::excerptJson(wb, index, request)));
+    else
+        writeTo(stdout, cli::excerptTable(wb, index, request).toUtf8());
+    return ExitCompleted;
 }
 
 // The path as the window hands it over: absolute and in the system's own
@@ -274,7 +368,9 @@ int main(int argc, char **argv)
         writeTo(stdout, (programVersion() + QLatin1Char('\n')).toUtf8());
         return ExitCompleted;
     }
-    const int status = options->dump ? dumpWorkbook(*options->dump) : checkPath(*options);
+    const int status = options->show ? showCells(*options)
+                       : options->dump ? dumpWorkbook(*options->dump)
+                                       : checkPath(*options);
     std::fflush(stdout);
     return status;
 }

@@ -76,6 +76,25 @@ SheetGrid::SheetGrid(RawSheet &&sheet, bool date1904)
             labelFirst_ = labelCellText(c.value, date1904); // a later record for A1 wins
     store(sheet.cells, 1);
     computeColumns();
+    setMergedAreas(sheet.merged);
+}
+
+void SheetGrid::setMergedAreas(const std::vector<MergedArea> &areas)
+{
+    merged_.clear();
+    for (const MergedArea &a : areas) {
+        // The extent is Excel rows 1 to height + 1 and columns below width.
+        const int lastExcelRow = height_ + 1;
+        if (a.firstRow >= std::uint32_t(lastExcelRow))
+            continue;
+        GridArea g{int(a.firstRow) + 1, int(std::min<std::uint32_t>(a.lastRow, std::uint32_t(lastExcelRow) - 1)) + 1,
+                   int(a.firstCol), std::min(int(a.lastCol), width_ - 1)};
+        if (g.lastRow < g.firstRow || g.lastColumn < g.firstColumn)
+            continue;
+        if (g.firstRow == g.lastRow && g.firstColumn == g.lastColumn)
+            continue;
+        merged_.push_back(g);
+    }
 }
 
 SheetGrid SheetGrid::fromRows(const QString &name, const std::vector<std::vector<CellValue>> &gridRows,

@@ -23,6 +23,21 @@ class SheetGrid;
 struct Workbook;
 Table extractTable(const SheetGrid &grid, int beginRow);
 
+// A merged area as a spreadsheet program shows it: Excel rows (1-based, the
+// label row is row 1) and 0-based columns, both ends included.
+struct GridArea {
+    int firstRow = 1;
+    int lastRow = 1;
+    int firstColumn = 0;
+    int lastColumn = 0;
+
+    bool contains(int row, int col) const
+    {
+        return row >= firstRow && row <= lastRow && col >= firstColumn && col <= lastColumn;
+    }
+    friend bool operator==(const GridArea &, const GridArea &) = default;
+};
+
 class SheetGrid {
 public:
     SheetGrid() = default;
@@ -55,6 +70,14 @@ public:
     QString metadata(int row, int col) const;
     // Text of the consumed label row's first cell ("" when empty).
     QString labelRowFirstText() const { return labelFirst_; }
+    // The sheet's merged areas cut to the sheet's extent (label row and
+    // grid), in the order the sheet gives them; areas that shrink to one
+    // cell are dropped. Only views use them: every cell but an area's
+    // top-left one is empty in the grid anyway.
+    const std::vector<GridArea> &mergedAreas() const { return merged_; }
+    // Sets the merged areas from 0-based Excel positions (the reader, tests);
+    // cut to the extent as above.
+    void setMergedAreas(const std::vector<MergedArea> &areas);
 
     // Largest grid a worksheet of an Excel 97-2003 workbook can have.
     static constexpr int kMaxRows = 65536 - 1;
@@ -87,6 +110,7 @@ private:
     std::pair<std::uint32_t, std::uint32_t> rowCells(int row) const;
     std::vector<ColumnInfo> columns_;
     QString labelFirst_;
+    std::vector<GridArea> merged_;
 };
 
 // True when the grid is exactly 47 columns wide (A to AU).

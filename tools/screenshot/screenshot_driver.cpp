@@ -4,7 +4,11 @@
 // READY_FILE and waits to be ended, so that a script can take a picture of
 // how readable each colour is on the pane (scripts/screenshot.sh).
 //
-// usage: tabrix-screenshot-driver READY_FILE
+// With a folder of IDS workbooks it checks that folder instead and opens
+// the sheet view at the lowest finding about a cell of a form-31 sheet, the
+// way a double click on that line does.
+//
+// usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER]
 #include "chinese.h"
 #include "code_value_viewer.h"
 #include "main_window.h"
@@ -12,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTextBlock>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -35,13 +41,52 @@ const char *const kLines[] = {
     "没有颜色标记的行：白色",
 };
 
+void touch(const QString &path)
+{
+    QFile marker(path);
+    marker.open(QIODevice::WriteOnly);
+}
+
+// The line of the pane about the lowest cell of a form-31 workbook (so the
+// picture shows the column-label row kept at the top).
+tabrix::Place lowestCellFinding(tabrix::app::ReportPane &pane)
+{
+    tabrix::Place lowest;
+    for (int b = 0; b < pane.document()->blockCount(); ++b) {
+        const tabrix::Place p = pane.placeOfBlock(b);
+        if (p.hasSheet() && p.column >= 0 && QFileInfo(p.workbook).fileName().startsWith(QStringLiteral("31"))
+            && p.row > lowest.row)
+            lowest = p;
+    }
+    return lowest;
+}
+
+void showSheetView(tabrix::app::MainWindow &window, const QString &folder, const QString &ready)
+{
+    window.choose_path(folder);
+    window.start_check_thread();
+    auto *poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, ready] {
+        if (window.check_thread())
+            return;
+        poll->stop();
+        window.pane()->flushPending();
+        window.go_to_place(lowestCellFinding(*window.pane()));
+        tabrix::app::SheetView *view = window.sheetView();
+        view->setGeometry(0, 0, 841, 595);
+        QObject::connect(view, &tabrix::app::SheetView::shown, view,
+                         [ready] { QTimer::singleShot(800, [ready] { touch(ready); }); });
+    });
+    poll->start(100);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tabrix-screenshot-driver READY_FILE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER]\n");
         return 2;
     }
     tabrix::app::installChineseTranslations(app);
@@ -54,6 +99,10 @@ int main(int argc, char *argv[])
     window.action("action_auto_upgrade")->setChecked(false);
     window.move(0, 0);
     window.show();
+    if (argc == 3) {
+        showSheetView(window, QString::fromLocal8Bit(argv[2]), ready);
+        return app.exec();
+    }
 
     QTimer::singleShot(300, [&] {
         tabrix::app::WindowSink sink(*window.pane());

@@ -23,6 +23,7 @@ enum RecordType : std::uint16_t {
     kMulRk = 0x00BD,
     kRString = 0x00D6,
     kXf = 0x00E0,
+    kMergedCells = 0x00E5,
     kSst = 0x00FC,
     kLabelSst = 0x00FD,
     kNumber = 0x0203,
@@ -504,7 +505,7 @@ std::uint64_t countCells(RecordStream records)
 // Reads the cells of one worksheet substream.
 class SheetReader {
 public:
-    SheetReader(const Globals &g, RawSheet &sheet) : g_(g), cells_(sheet.cells) {}
+    SheetReader(const Globals &g, RawSheet &sheet) : g_(g), cells_(sheet.cells), merged_(sheet.merged) {}
 
     void read(RecordStream &records)
     {
@@ -558,6 +559,9 @@ private:
         case kString:
             readFormulaString(r, records);
             break;
+        case kMergedCells:
+            readMergedCells(r);
+            return; // no cell: a pending formula text stays pending
         default:
             return; // formatting, blanks, CONTINUE after other records, ...
         }
@@ -664,8 +668,29 @@ private:
         cells_[std::size_t(pendingString_)].value.text = text;
     }
 
+    // MERGEDCELLS: a count, then (first row, last row, first column, last
+    // column) per area. The areas only change how a sheet is shown, so a
+    // count that claims more than the record holds is cut to what it holds
+    // rather than failing the workbook.
+    void readMergedCells(const Record &r)
+    {
+        if (r.length < 2)
+            return;
+        const std::size_t claimed = le16(r.data);
+        const std::size_t count = std::min<std::size_t>(claimed, std::size_t(r.length - 2) / 8);
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char *p = r.data + 2 + 8 * i;
+            MergedArea a{le16(p), le16(p + 2), le16(p + 4), le16(p + 6)};
+            if (a.firstRow > a.lastRow || a.firstCol > a.lastCol || a.firstCol >= kColumnLimit)
+                continue;
+            a.lastCol = std::uint16_t(std::min<std::uint32_t>(a.lastCol, kColumnLimit - 1));
+            merged_.push_back(a);
+        }
+    }
+
     const Globals &g_;
     RawCellList &cells_;
+    std::vector<MergedArea> &merged_;
     Pieces pieces_;
     std::ptrdiff_t pendingString_ = -1;
 };

@@ -23,12 +23,24 @@ struct RawCell {
 // built elsewhere (or copied) uses the heap. Either way it is a std::vector.
 using RawCellList = std::vector<RawCell, xls::ArenaAllocator<RawCell>>;
 
+// A merged area of a worksheet, 0-based Excel rows and columns, both ends
+// included. Only its top-left cell holds a value.
+struct MergedArea {
+    std::uint32_t firstRow = 0;
+    std::uint32_t lastRow = 0;
+    std::uint16_t firstCol = 0;
+    std::uint16_t lastCol = 0;
+};
+
 struct RawSheet {
     QString name;
     // Only value-holding cells (never CellType::Empty; blank, formatted-only
     // cells are left out). Order is the record order of the file; when a
     // position repeats, the later cell wins.
     RawCellList cells;
+    // Merged areas as the sheet's MERGEDCELLS records give them; areas that
+    // are upside down or lie wholly right of column IV are left out.
+    std::vector<MergedArea> merged;
 };
 
 struct RawWorkbook {
