@@ -38,11 +38,6 @@ struct PacketEntry {
 // later entry for a code replaces the earlier one in its place.
 using PacketMap = InsertionOrderedMap<QString, PacketEntry>;
 
-Place sheetPlace(const QString &path, int index, const QString &sheet, CellRef cell = {})
-{
-    return Place{path, sheet, index, 0, -1}.at(cell);
-}
-
 Place workbookPlace(const QString &path)
 {
     return Place{path, {}, -1, 0, -1};
