@@ -66,9 +66,4 @@ FolderWorkbooks read_folder(const QString &folder)
     return out;
 }
 
-FoundForms scan_folder(const QString &folder)
-{
-    return read_folder(folder).found;
-}
-
 } // namespace tabrix

@@ -23,8 +23,6 @@ struct FolderWorkbooks {
 // code units): a later name replaces an earlier one with the same form. An
 // unreadable workbook throws Failure, the first in that order.
 FolderWorkbooks read_folder(const QString &folder);
-// Only the form -> path map of the same scan.
-FoundForms scan_folder(const QString &folder);
 
 // A path as the lines show it: absolute, in the system's own notation.
 QString native_absolute_path(const QFileInfo &info);

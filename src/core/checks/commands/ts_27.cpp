@@ -66,8 +66,7 @@ void requireNotEmptyAfterCleaning(const QString &text, const QString &what)
 
 Place placeIn(const Workbook &wb, int sheetIndex, CellRef cell)
 {
-    const Place sheet{wb.path, wb.sheets[std::size_t(sheetIndex)].name(), sheetIndex, 0, -1};
-    return sheet.at(cell);
+    return sheetPlace(wb, sheetIndex).at(cell);
 }
 
 bool refuseNonXls(ReportSink &sink, const QString &path)
