@@ -9,19 +9,6 @@ namespace tabrix::cli {
 
 namespace {
 
-// ANSI "faint" for the place, so it stays out of the way of the finding.
-// Sheet names come from the workbook: their control characters are shown,
-// not sent to the terminal.
-QString quietPlace(const Place &place, bool ansi)
-{
-    const QString described = showControls(place.describe());
-    if (described.isEmpty())
-        return {};
-    if (ansi)
-        return QStringLiteral("  \x1b[2m") + described + QStringLiteral("\x1b[0m");
-    return QStringLiteral("  ") + described;
-}
-
 void appendMember(std::string &out, const char *name, const QString &value, bool present)
 {
     out += ", \"";
@@ -42,6 +29,32 @@ void appendMember(std::string &out, const char *name, int value, bool present)
 }
 
 } // namespace
+
+QString quietPlace(const Place &place, bool ansi)
+{
+    const QString described = showControls(place.describe());
+    if (described.isEmpty())
+        return {};
+    if (ansi)
+        return QStringLiteral("  \x1b[2m") + described + QStringLiteral("\x1b[0m");
+    return QStringLiteral("  ") + described;
+}
+
+void appendPlaceMembers(std::string &out, const Place &place)
+{
+    appendMember(out, "workbook", place.workbook, !place.workbook.isEmpty());
+    appendMember(out, "sheet", place.sheet, place.hasSheet());
+    appendMember(out, "sheet_index", place.sheetIndex, place.hasSheet());
+    appendMember(out, "row", place.row, place.row > 0);
+    appendMember(out, "column", columnLetters(place.column), place.column >= 0);
+}
+
+std::string placeObject(const Place &place)
+{
+    std::string members;
+    appendPlaceMembers(members, place);
+    return "{" + members.substr(2) + "}";
+}
 
 StreamSink::~StreamSink()
 {
@@ -126,11 +139,7 @@ void StreamSink::emitJsonLine(const Place &place, bool failure)
     appendJsonString(out, lineText_);
     out += ", \"markup\": ";
     appendJsonString(out, lineMarkup_);
-    appendMember(out, "workbook", place.workbook, !place.workbook.isEmpty());
-    appendMember(out, "sheet", place.sheet, place.hasSheet());
-    appendMember(out, "sheet_index", place.sheetIndex, place.hasSheet());
-    appendMember(out, "row", place.row, place.row > 0);
-    appendMember(out, "column", columnLetters(place.column), place.column >= 0);
+    appendPlaceMembers(out, place);
     if (failure)
         out += ", \"failure\": true";
     out += "}\n";

@@ -7,10 +7,21 @@
 #include <QString>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace tabrix::cli {
 
 enum class OutputMode { Human, Raw, Json };
+
+// A place in the quiet form that follows a finding on its line ("  ‹…›"),
+// dimmed on a terminal; "" for an empty place. Control characters of sheet
+// names are shown, not sent.
+QString quietPlace(const Place &place, bool ansi);
+// The place members of a JSON object (`, "workbook": …, "column": …`), null
+// where unknown.
+void appendPlaceMembers(std::string &out, const Place &place);
+// The place as a JSON object of those members.
+std::string placeObject(const Place &place);
 
 class StreamSink : public ReportSink {
 public:

@@ -1,6 +1,7 @@
 // tabrix-check: one check run from the command line, as the application's
 // check worker performs it; also a JSON view of how a workbook is read.
 #include "check_run.h"
+#include "diff_output.h"
 #include "errors.h"
 #include "export_run.h"
 #include "report.h"
@@ -41,6 +42,7 @@ const char kHelp[] =
     "  tabrix-check [--raw | --json] --export ccsds|page31|page27 路径\n"
     "  tabrix-check --dump 文件\n"
     "  tabrix-check [--json] --show 文件 --sheet 表单名 --cell 单元格 | --row 行号\n"
+    "  tabrix-check [--json] --diff 旧路径 新路径\n"
     "  tabrix-check --help | --version\n"
     "\n"
     "对一个IDS导出的EXCEL文件或文件夹做一次完整检查，与主界面的“开始检查”相同，\n"
@@ -96,6 +98,13 @@ const char kHelp[] =
     "  --sheet 表单名        --show 的表单（工作表）名称，须完全相同\n"
     "  --cell 单元格         --show 的单元格，如 Z13（第1行是标签行）\n"
     "  --row 行号            --show 的Excel行号，显示该行\n"
+    "  --diff 旧 新          对比IDS的两个版本（两个文件夹，或同一单的两个工作簿）：\n"
+    "                        按参数代号、注入代号、包代号等把两版的记录一一对应，\n"
+    "                        列出新增、删除、修改（旧文字、新文字）和移动的记录，\n"
+    "                        按单号分组，每行注明旧版和新版中的位置；加 --json 时\n"
+    "                        每处差别输出一个JSON对象：form、change（added、removed、\n"
+    "                        changed、moved）、key、field、old、new、old_place、\n"
+    "                        new_place\n"
     "  --help                显示本说明\n"
     "  --version             显示程序版本\n"
     "\n"
@@ -105,7 +114,8 @@ const char kHelp[] =
     "  1  检查或导出因错误中止，错误说明是最后一行；--dump 或 --show 无法读取文件\n"
     "  2  命令行用法错误；--show 的表单或单元格不存在；\n"
     "     要检查、导出、--dump 或 --show 的路径不存在（报告行照常写出：\n"
-    "     检查时为“请确定是否正确打开文件或文件夹…”，导出时为“不存在路径”）\n";
+    "     检查时为“请确定是否正确打开文件或文件夹…”，导出时为“不存在路径”）\n"
+    "  --diff 时：0 两个版本没有差别，1 有差别，2 用法错误、路径不存在或无法对比\n";
 
 struct Options {
     bool version = false;
@@ -118,6 +128,7 @@ struct Options {
     std::optional<QString> cell;
     std::optional<int> row;
     std::optional<ExportKind> exportKind;
+    bool diff = false;
     bool switchesGiven = false; // --disable or --max-cap-len
     QStringList paths;
 };
@@ -191,6 +202,15 @@ void checkShowOptions(const Options &o)
         throw UsageError{QStringLiteral("--show 只能与 --sheet、--cell 或 --row、--json 同时给出")};
 }
 
+// --diff takes an old and a new path, and only --json beside.
+void checkDiffOptions(const Options &o)
+{
+    if (o.raw || o.dump || o.exportKind || o.switchesGiven)
+        throw UsageError{QStringLiteral("--diff 只能与 --json 同时给出")};
+    if (o.paths.size() != 2)
+        throw UsageError{QStringLiteral("--diff 须给出旧版本和新版本两个路径")};
+}
+
 // Parses the arguments; returns nothing when --help was asked for. With
 // --version nothing else is looked at.
 std::optional<Options> parseArguments(const QStringList &args)
@@ -225,6 +245,8 @@ std::optional<Options> parseArguments(const QStringList &args)
             o.exportKind = export_kind_named(name);
             if (!o.exportKind)
                 throw UsageError{QStringLiteral("未知的导出：'%1'（可用 ccsds、page31、page27）").arg(name)};
+        } else if (arg == QLatin1String("--diff")) {
+            o.diff = true;
         } else if (isOption(arg, "--dump")) {
             if (o.dump)
                 throw UsageError{QStringLiteral("--dump 只能给出一次")};
@@ -247,6 +269,10 @@ std::optional<Options> parseArguments(const QStringList &args)
         throw UsageError{QStringLiteral("--raw 与 --json 不能同时给出")};
     if (o.show || o.sheet || o.cell || o.row) {
         checkShowOptions(o);
+        return o;
+    }
+    if (o.diff) {
+        checkDiffOptions(o);
         return o;
     }
     if (o.dump && (o.raw || o.json))
@@ -332,6 +358,34 @@ QString chosenPath(const QString &path)
     return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
+// Exit status as diff(1) gives it: 0 without differences, 1 with, 2 for a
+// path that does not exist or cannot be compared.
+int diffVersions(const Options &o)
+{
+    const QString &oldPath = o.paths[0];
+    const QString &newPath = o.paths[1];
+    for (const QString &path : {oldPath, newPath}) {
+        if (pathMissing(path)) {
+            writeTo(stderr, (QStringLiteral("不存在路径: ") + cli::showControls(path) + QLatin1Char('\n')).toUtf8());
+            return ExitUsage;
+        }
+    }
+    diff::VersionDiff found;
+    try {
+        found = diff::diff_versions(chosenPath(oldPath), chosenPath(newPath));
+    } catch (const Failure &f) {
+        writeTo(stderr, (cli::showControls(one_line(f.description())) + QLatin1Char('\n')).toUtf8());
+        return ExitUsage;
+    }
+    if (o.json) {
+        const std::string json = cli::diffJson(found);
+        std::fwrite(json.data(), 1, json.size(), stdout);
+    } else {
+        writeTo(stdout, cli::diffText(found, TABRIX_ISATTY(TABRIX_FILENO(stdout))).toUtf8());
+    }
+    return found.differences.empty() ? ExitCompleted : ExitFailed;
+}
+
 int checkPath(const Options &o)
 {
     const cli::OutputMode mode =
@@ -368,7 +422,8 @@ int main(int argc, char **argv)
         writeTo(stdout, (programVersion() + QLatin1Char('\n')).toUtf8());
         return ExitCompleted;
     }
-    const int status = options->show ? showCells(*options)
+    const int status = options->show   ? showCells(*options)
+                       : options->diff ? diffVersions(*options)
                        : options->dump ? dumpWorkbook(*options->dump)
                                        : checkPath(*options);
     std::fflush(stdout);

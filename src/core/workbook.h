@@ -181,6 +181,8 @@ public:
     void require(const QString &label) const;
     // Grid column of the table column with this label; fails like `require`.
     int gridColumnOf(const QString &label) const;
+    // Grid column of the table column at a 0-based position (as `labels`).
+    int gridColumnAt(int position) const { return gridColumns_.at(std::size_t(position)); }
 
 private:
     friend Table extractTable(const SheetGrid &grid, int beginRow);

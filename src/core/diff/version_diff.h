@@ -6,6 +6,7 @@
 //
 // Values are compared as cell texts, exactly as the checks read them, so a
 // re-save that changes nothing a check would see shows no difference.
+#include "check_context.h"
 #include "report.h"
 
 #include <QString>
@@ -56,5 +57,9 @@ struct VersionDiff {
 // the same form; anything else, and an unreadable workbook, throws Failure
 // with its description. Looks at stop requests (RunStopped).
 VersionDiff diff_versions(const QString &oldPath, const QString &newPath);
+
+// Compares versions already read: their workbooks by form. Forms without a
+// known layout are left out.
+VersionDiff diff_workbooks(const FormWorkbooks &oldForms, const FormWorkbooks &newForms);
 
 } // namespace tabrix::diff
