@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -66,7 +67,8 @@ TEST(MainWindow, MenusActionsAndToolBarAsTabled)
           sep, {"action_save_result", "保存结果", "Ctrl+S", false, true}, sep,
           {"action_exit", "退出", "Ctrl+Q", false, true}}},
         {"menu_run", "运行",
-         {{"action_check", "开始检查", "F5", false, true}, sep,
+         {{"action_check", "开始检查", "F5", false, true},
+          {"action_compare_versions", "对比两个版本", "F6", false, false}, sep,
           {"action_set_max_caption_len", "设置最大字数", "", false, false}}},
         {"menu_edit", "编辑",
          {{"action_event_serial", "27单事件序号重复性检查", "", true, false},
@@ -118,6 +120,12 @@ TEST(MainWindow, MenusActionsAndToolBarAsTabled)
         }
     }
     EXPECT_EQ(w->action("action_set_color")->toolTip(), QStringLiteral("先选中文本，再设置颜色！"));
+    // A shortcut that two actions share would trigger neither.
+    QStringList shortcuts;
+    for (QAction *a : w->findChildren<QAction *>())
+        if (!a->shortcut().isEmpty())
+            shortcuts << a->shortcut().toString();
+    EXPECT_EQ(QSet<QString>(shortcuts.begin(), shortcuts.end()).size(), shortcuts.size()) << shortcuts.join(' ').toStdString();
 
     QStringList toolBar;
     for (QAction *a : w->toolBar()->actions())
@@ -512,8 +520,9 @@ TEST(MainWindow, LongWorkKeepsConflictingCommandsOffUntilItEnds)
     test::TestWindow w;
     folder.write("codes.dat", QByteArray(100, 'x'));
     w.dialogs->openFile = folder.path() + "/codes.dat";
-    const char *const conflicting[] = {"action_check", "action_clear", "action_open_dir", "action_save_result",
-                                       "actionmazhi", "action_export_ccsds_payload", "action_upgrade"};
+    const char *const conflicting[] = {"action_check", "action_compare_versions", "action_clear", "action_open_dir",
+                                       "action_save_result", "actionmazhi", "action_export_ccsds_payload",
+                                       "action_upgrade"};
     // The work runs on a worker: the command returns at once, with the
     // conflicting commands off until the work has ended.
     w->action("actionmazhi")->trigger();

@@ -26,6 +26,7 @@ const std::vector<ActionSpec> &actionSpecs()
         {"action_save_result", "保存结果", "Ctrl+S", false, ":/assets/save.ico", ""},
         {"action_exit", "退出", "Ctrl+Q", false, ":/assets/exit.ico", ""},
         {"action_check", "开始检查", "F5", false, ":/assets/check.ico", ""},
+        {"action_compare_versions", "对比两个版本", "F6", false, "", ""},
         {"action_set_max_caption_len", "设置最大字数", "", false, "", ""},
         {"action_event_serial", "27单事件序号重复性检查", "", true, "", ""},
         {"action_func_iden", "27.2单功能标识字节数一致性检查", "", true, "", ""},
@@ -57,7 +58,7 @@ const std::vector<MenuSpec> &menuSpecs()
 {
     static const std::vector<MenuSpec> specs{
         {"menu_file", "文件", {"action_open_file", "action_open_dir", "-", "action_save_result", "-", "action_exit"}},
-        {"menu_run", "运行", {"action_check", "-", "action_set_max_caption_len"}},
+        {"menu_run", "运行", {"action_check", "action_compare_versions", "-", "action_set_max_caption_len"}},
         {"menu_edit",
          "编辑",
          {"action_event_serial", "action_func_iden", "action_caption", "action_formula", "action_para_repeat",

@@ -69,7 +69,7 @@ const SettingsSwitch kSettingsSwitches[] = {
 // at work, nor start a second such work.
 const char *const kExclusiveCommands[] = {
     "action_open_file", "action_open_dir", "action_save_result",
-    "action_check", "action_set_max_caption_len", "action_clear",
+    "action_check", "action_compare_versions", "action_set_max_caption_len", "action_clear",
     "action_export_ccsds_payload", "action_31_pack_pagenum", "action_27_page_num",
     "actionmazhi", "actioncolumns", "action_max_bytes_to_display", "action_upgrade",
 };
@@ -159,9 +159,12 @@ MainWindow::~MainWindow()
     // thread object must not go while its thread runs. Every worker is asked
     // to stop first, so that they wind down together.
     const auto runs = findChildren<RunCheckThread *>();
+    const auto diffs = findChildren<RunDiffThread *>();
     const auto tasks = findChildren<WindowTask *>();
     for (RunCheckThread *run : runs)
         run->requestStop();
+    for (RunDiffThread *diff : diffs)
+        diff->requestStop();
     for (WindowTask *task : tasks)
         task->requestStop();
     if (update_thread_)
@@ -170,6 +173,8 @@ MainWindow::~MainWindow()
     manualUpdate_ = nullptr;
     for (RunCheckThread *run : runs)
         run->wait();
+    for (RunDiffThread *diff : diffs)
+        diff->wait();
     for (WindowTask *task : tasks)
         task->wait();
     if (update_thread_)
@@ -235,6 +240,7 @@ void MainWindow::connectActions()
     on("action_save_result", &MainWindow::save_checked_result);
     connect(action("action_exit"), &QAction::triggered, qApp, &QCoreApplication::quit);
     on("action_check", &MainWindow::start_check_thread);
+    on("action_compare_versions", &MainWindow::compare_versions);
     on("action_set_max_caption_len", &MainWindow::set_max_cap_len);
     for (const ScopeSwitch &sw : kScopeSwitches)
         on(sw.action, &MainWindow::editSwitchToggled);
@@ -352,19 +358,54 @@ void MainWindow::takePath(const QString &path, bool folder)
     update_settings();
 }
 
-void MainWindow::start_check_thread()
+void MainWindow::stopRuns()
 {
-    // The pane is emptied for the new run; a run still going is asked to
-    // stop, and whatever it writes from now on is dropped.
-    const quint64 generation = pane_->beginRun();
     if (check_thread_)
         check_thread_->requestStop();
+    if (diff_thread_)
+        diff_thread_->requestStop();
+}
+
+void MainWindow::start_check_thread()
+{
+    // The pane is emptied for the new run; a run (or comparison) still
+    // going is asked to stop, and whatever it writes from now on is dropped.
+    const quint64 generation = pane_->beginRun();
+    stopRuns();
     scope_ = buildScope();
     runFiles_ = std::make_shared<RunFiles>();
     auto *run = new RunCheckThread(ids_dir_, scope_, pane_->queue(), generation, this, runFiles_);
     connect(run, &QThread::finished, run, &QObject::deleteLater);
     check_thread_ = run;
     run->start();
+}
+
+void MainWindow::compare_versions()
+{
+    const QString oldFolder =
+        dialogs_->existingDirectory(this, QStringLiteral("选择旧版本的IDS导出EXCEL文件夹"), dialogStart());
+    if (oldFolder.isEmpty())
+        return;
+    // Versions usually stand side by side: the second dialog starts beside
+    // the first choice.
+    const QString newFolder = dialogs_->existingDirectory(this, QStringLiteral("选择新版本的IDS导出EXCEL文件夹"),
+                                                          QFileInfo(oldFolder).absolutePath());
+    if (newFolder.isEmpty())
+        return;
+    start_diff_thread(oldFolder, newFolder);
+}
+
+void MainWindow::start_diff_thread(const QString &oldPath, const QString &newPath)
+{
+    const quint64 generation = pane_->beginRun();
+    stopRuns();
+    // Going to a difference's place compares its workbook with the one the
+    // comparison read.
+    runFiles_ = std::make_shared<RunFiles>();
+    auto *diff = new RunDiffThread(oldPath, newPath, pane_->queue(), generation, this, runFiles_);
+    connect(diff, &QThread::finished, diff, &QObject::deleteLater);
+    diff_thread_ = diff;
+    diff->start();
 }
 
 void MainWindow::go_to_place(const Place &place)

@@ -59,6 +59,7 @@ public:
     const QString &dat_path() const { return dat_path_; }
     const Scope &scope() const { return scope_; }
     RunCheckThread *check_thread() const { return check_thread_; }
+    RunDiffThread *diff_thread() const { return diff_thread_; }
     RunUpdateThread *update_thread() const { return update_thread_; }
     // The settings file, conf/settings.json of a portable copy.
     const QString &file_json() const { return files_.settingsFile; }
@@ -75,6 +76,12 @@ public:
     void get_dir();
     void get_file_path();
     void start_check_thread();
+    // 运行 › 对比两个版本: asks for the old folder, then the new one, and
+    // compares them; a cancelled dialog does nothing.
+    void compare_versions();
+    // Compares two versions (folders, or workbooks of one form) on a
+    // worker, in the emptied pane, like a check run.
+    void start_diff_thread(const QString &oldPath, const QString &newPath);
     void set_max_cap_len();
     void save_checked_result();
     void clear();
@@ -99,7 +106,7 @@ public:
     void go_to_place(const Place &place);
     // The sheet view, once a place has been asked for.
     SheetView *sheetView() const { return sheetView_; }
-    // The files of the last check run as it found them.
+    // The files of the last check run (or comparison) as it found them.
     const std::shared_ptr<RunFiles> &runFiles() const { return runFiles_; }
 
     // Takes `path`, a folder or a file, as the path to check, as if chosen
@@ -129,6 +136,8 @@ private:
     void takePath(const QString &path, bool folder);
     // A folder to start dialogs in: the last location, or "." when gone.
     QString dialogStart() const;
+    // Asks the check run and the comparison under way, if any, to stop.
+    void stopRuns();
     // Runs long work on a worker that writes to the pane, with the commands
     // that could interfere disabled until it ends.
     void runInBackground(std::function<void(ReportSink &, const std::atomic<bool> &)> work);
@@ -158,6 +167,7 @@ private:
     QString dat_path_;
     Scope scope_;
     QPointer<RunCheckThread> check_thread_;
+    QPointer<RunDiffThread> diff_thread_;
     std::shared_ptr<RunFiles> runFiles_;
     SheetView *sheetView_ = nullptr;
     QPointer<RunUpdateThread> update_thread_;

@@ -16,12 +16,20 @@ namespace tabrix::app {
 
 namespace {
 
-// The place of the write shown in one block.
+// The place of the write shown in one block, and both places of a
+// comparison's line.
 class PlaceData : public QTextBlockUserData {
 public:
-    explicit PlaceData(Place place) : place(std::move(place)) {}
+    PlaceData(Place place, std::optional<VersionPlaces> versions)
+        : place(std::move(place)), versions(std::move(versions)) {}
     Place place;
+    std::optional<VersionPlaces> versions;
 };
+
+QString describedOrNone(const Place &place)
+{
+    return place.isEmpty() ? QStringLiteral("（无）") : place.describe();
+}
 
 // Text that reads the same as rich text and as plain text: no markup, no
 // entity, no white space that rich text would collapse.
@@ -39,6 +47,11 @@ bool isPlainText(const QString &text)
 }
 
 } // namespace
+
+QString VersionPlaces::describe() const
+{
+    return QStringLiteral("旧：%1\n新：%2").arg(describedOrNone(oldPlace), describedOrNone(newPlace));
+}
 
 bool showsNoText(const QString &text)
 {
@@ -80,7 +93,8 @@ QStringList showablePieces(const QString &text, int pieceChars)
     return pieces;
 }
 
-void WriteQueue::post(quint64 generation, const QString &text, const Place &place)
+void WriteQueue::post(quint64 generation, const QString &text, const Place &place,
+                      const std::optional<VersionPlaces> &versions)
 {
     if (!isCurrent(generation))
         return;
@@ -89,7 +103,7 @@ void WriteQueue::post(quint64 generation, const QString &text, const Place &plac
     const QStringList pieces = showablePieces(text);
     const std::lock_guard lock(mutex_);
     for (int i = 0; i < pieces.size(); ++i)
-        items_.push_back({generation, pieces[i], place, i + 1 == pieces.size()});
+        items_.push_back({generation, pieces[i], place, i + 1 == pieces.size(), versions});
 }
 
 std::deque<PendingWrite> WriteQueue::takeAll()
@@ -185,8 +199,8 @@ void ReportPane::appendWrite(QTextCursor &cursor, const PendingWrite &write)
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         return;
     }
-    if (cursor.block().length() == 1 && !place.isEmpty()) // the block is still empty
-        cursor.block().setUserData(new PlaceData(place));
+    if (cursor.block().length() == 1 && (!place.isEmpty() || write.versions)) // the block is still empty
+        cursor.block().setUserData(new PlaceData(place, write.versions));
     if (!write.endsWrite) {
         // A piece of a long write ends in a line break that no element
         // encloses: it becomes a block break, which reads the same and keeps
@@ -206,7 +220,7 @@ void ReportPane::appendWrite(QTextCursor &cursor, const PendingWrite &write)
 void ReportPane::appendNow(const QString &text, const Place &place)
 {
     std::deque<PendingWrite> one;
-    one.push_back({0, text, place});
+    one.push_back({0, text, place, true, std::nullopt});
     flushPending();
     appendBatch(one, false);
 }
@@ -237,15 +251,37 @@ void ReportPane::setBackgroundPicture(const QString &picture)
         QStringLiteral("a { color: %1; }").arg(colours_.shown(QStringLiteral("blue")).name()));
 }
 
+namespace {
+
+const PlaceData *placeDataOf(const QTextDocument &document, int blockNumber)
+{
+    return dynamic_cast<const PlaceData *>(document.findBlockByNumber(blockNumber).userData());
+}
+
+} // namespace
+
 Place ReportPane::placeOfBlock(int blockNumber) const
 {
-    const QTextBlock block = document()->findBlockByNumber(blockNumber);
-    if (const auto *data = dynamic_cast<const PlaceData *>(block.userData()))
+    if (const PlaceData *data = placeDataOf(*document(), blockNumber))
         return data->place;
     return {};
 }
 
-Place ReportPane::placeAt(const QPoint &viewportPos) const
+std::optional<VersionPlaces> ReportPane::versionPlacesOfBlock(int blockNumber) const
+{
+    if (const PlaceData *data = placeDataOf(*document(), blockNumber))
+        return data->versions;
+    return std::nullopt;
+}
+
+QString ReportPane::placeTipOfBlock(int blockNumber) const
+{
+    if (const std::optional<VersionPlaces> versions = versionPlacesOfBlock(blockNumber))
+        return versions->describe();
+    return placeOfBlock(blockNumber).describe();
+}
+
+int ReportPane::blockAt(const QPoint &viewportPos) const
 {
     const QTextCursor at = cursorForPosition(viewportPos);
     const QTextBlock block = at.block();
@@ -254,15 +290,22 @@ Place ReportPane::placeAt(const QPoint &viewportPos) const
     const QRectF box = document()->documentLayout()->blockBoundingRect(block);
     const QPoint docPos = viewportPos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (!box.contains(QPointF(box.left(), docPos.y())))
-        return {};
-    return placeOfBlock(block.blockNumber());
+        return -1;
+    return block.blockNumber();
+}
+
+Place ReportPane::placeAt(const QPoint &viewportPos) const
+{
+    const int block = blockAt(viewportPos);
+    return block < 0 ? Place{} : placeOfBlock(block);
 }
 
 bool ReportPane::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        const QString tip = placeAt(help->pos()).describe();
+        const int block = blockAt(help->pos());
+        const QString tip = block < 0 ? QString() : placeTipOfBlock(block);
         if (tip.isEmpty())
             QToolTip::hideText();
         else
@@ -303,18 +346,30 @@ void ReportPane::keyPressEvent(QKeyEvent *event)
     QTextBrowser::keyPressEvent(event);
 }
 
-void ReportPane::contextMenuEvent(QContextMenuEvent *event)
+QAction *ReportPane::goToAction(const QString &text, const char *objectName, const Place &place, QObject *parent)
 {
-    QMenu *menu = createStandardContextMenu(event->pos());
-    const Place place = placeAt(event->pos());
-    QAction *goTo = new QAction(goToCellText(), menu);
-    goTo->setObjectName(QStringLiteral("action_go_to_cell"));
+    auto *goTo = new QAction(text, parent);
+    goTo->setObjectName(QLatin1String(objectName));
     goTo->setEnabled(canGoTo(place));
     if (canGoTo(place))
         goTo->setToolTip(place.describe());
     connect(goTo, &QAction::triggered, this, [this, place] { emit placeActivated(place); });
-    menu->insertAction(menu->actions().value(0), goTo);
-    menu->insertSeparator(menu->actions().value(1));
+    return goTo;
+}
+
+void ReportPane::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    const int block = blockAt(event->pos());
+    QList<QAction *> goTos{goToAction(goToCellText(), "action_go_to_cell", block < 0 ? Place{} : placeOfBlock(block), menu)};
+    // A comparison's line also goes to either version's place.
+    if (const std::optional<VersionPlaces> versions = block < 0 ? std::nullopt : versionPlacesOfBlock(block)) {
+        goTos << goToAction(goToOldPlaceText(), "action_go_to_old_place", versions->oldPlace, menu)
+              << goToAction(goToNewPlaceText(), "action_go_to_new_place", versions->newPlace, menu);
+    }
+    QAction *first = menu->actions().value(0);
+    menu->insertActions(first, goTos);
+    menu->insertSeparator(first);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
@@ -324,6 +379,12 @@ void ReportPane::contextMenuEvent(QContextMenuEvent *event)
 void QueuedSink::write(const QString &text, const Place &place)
 {
     queue_->post(generation_, text, place);
+}
+
+void QueuedSink::versionLine(const QString &text, const VersionPlaces &places)
+{
+    queue_->post(generation_, text, places.main(), places);
+    endLine(places.main());
 }
 
 void WindowSink::write(const QString &text, const Place &place)

@@ -21,8 +21,24 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+class QAction;
 
 namespace tabrix::app {
+
+// The two places of a line about something that stands in two versions of
+// an IDS (a difference of a comparison); either may be empty, when only one
+// version has it.
+struct VersionPlaces {
+    Place oldPlace;
+    Place newPlace;
+
+    // The place the line goes to: the new version's, else the old one's.
+    const Place &main() const { return newPlace.isEmpty() ? oldPlace : newPlace; }
+    // Both places as the line's tool tip: "旧：‹…›\n新：‹…›".
+    QString describe() const;
+};
 
 struct PendingWrite {
     quint64 generation;
@@ -31,6 +47,8 @@ struct PendingWrite {
     // False for a piece of a long write that more pieces follow; such a
     // piece ends in "<br>" (see showablePieces).
     bool endsWrite = true;
+    // A comparison's line: both of its places (`place` is their main one).
+    std::optional<VersionPlaces> versions;
 };
 
 // A long write (the code-value viewer's rows) cut into pieces that show the
@@ -43,7 +61,8 @@ QStringList showablePieces(const QString &text, int pieceChars = 16384);
 // outlives a moment of it, so a late write never touches a pane that is gone.
 class WriteQueue {
 public:
-    void post(quint64 generation, const QString &text, const Place &place);
+    void post(quint64 generation, const QString &text, const Place &place,
+              const std::optional<VersionPlaces> &versions = std::nullopt);
     // Takes every queued write.
     std::deque<PendingWrite> takeAll();
     bool isEmpty() const;
@@ -90,10 +109,20 @@ public:
     // The place of the line shown in block `blockNumber`.
     Place placeOfBlock(int blockNumber) const;
 
+    // Both places of a comparison's line in block `blockNumber`; nothing
+    // for any other line.
+    std::optional<VersionPlaces> versionPlacesOfBlock(int blockNumber) const;
+    // The tool tip of the line in block `blockNumber`: its place, or both
+    // places of a comparison's line; "" for a line without place.
+    QString placeTipOfBlock(int blockNumber) const;
+
     // The place of the line the text cursor stands in (keyboard use).
     Place placeAtCursor() const;
     // Text of the context menu's entry that goes to a line's place.
     static QString goToCellText() { return QStringLiteral("转到单元格"); }
+    // Texts of the entries that go to either place of a comparison's line.
+    static QString goToOldPlaceText() { return QStringLiteral("转到旧版本位置"); }
+    static QString goToNewPlaceText() { return QStringLiteral("转到新版本位置"); }
 
     // How long one drain may append before it lets the window breathe.
     static constexpr int kDrainBudgetMs = 20;
@@ -113,6 +142,10 @@ protected:
 
 private:
     static bool canGoTo(const Place &place) { return !place.workbook.isEmpty() && place.hasSheet(); }
+    // The block shown at a point of the viewport; -1 if none.
+    int blockAt(const QPoint &viewportPos) const;
+    // A context menu entry that goes to `place`, off when it cannot.
+    QAction *goToAction(const QString &text, const char *objectName, const Place &place, QObject *parent);
     void drain();
     void appendBatch(std::deque<PendingWrite> &writes, bool withinBudget);
     void appendWrite(QTextCursor &cursor, const PendingWrite &write);
@@ -132,6 +165,9 @@ public:
     QueuedSink(std::shared_ptr<WriteQueue> queue, quint64 generation)
         : queue_(std::move(queue)), generation_(generation) {}
     void write(const QString &text, const Place &place) override;
+    // A report line about something in two versions of an IDS: the pane
+    // keeps both places, and the line's place is their main one.
+    void versionLine(const QString &text, const VersionPlaces &places);
 
 private:
     std::shared_ptr<WriteQueue> queue_;

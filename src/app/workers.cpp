@@ -4,6 +4,8 @@
 #include "errors.h"
 #include "format.h"
 #include "integrations.h"
+#include "stop.h"
+#include "version_compare.h"
 
 namespace tabrix::app {
 
@@ -19,6 +21,26 @@ void RunCheckThread::run()
     if (files_)
         files_->record(dir_or_file);
     check_run(sink_, dir_or_file, scope, stop_);
+}
+
+RunDiffThread::RunDiffThread(QString oldPathIn, QString newPathIn, std::shared_ptr<WriteQueue> queue,
+                             quint64 generation, QObject *parent, std::shared_ptr<RunFiles> files)
+    : QThread(parent), oldPath(std::move(oldPathIn)), newPath(std::move(newPathIn)),
+      sink_(std::move(queue), generation), files_(std::move(files))
+{
+}
+
+void RunDiffThread::run()
+{
+    if (files_) {
+        files_->record(oldPath);
+        files_->record(newPath);
+    }
+    const StopRequestScope scoped(&stop_);
+    try {
+        compareVersions(sink_, oldPath, newPath);
+    } catch (const RunStopped &) {
+    }
 }
 
 RunUpdateThread::RunUpdateThread(std::shared_ptr<WriteQueue> queue, ProgramFiles files, QObject *parent)

@@ -1,6 +1,7 @@
 #pragma once
-// The worker threads of the window: a check run, the update check at start,
-// and the window's other long work (exports, the code-value viewer).
+// The worker threads of the window: a check run, a comparison of two
+// versions, the update check at start, and the window's other long work
+// (exports, the code-value viewer).
 #include "program_files.h"
 #include "report_pane.h"
 #include "scope.h"
@@ -25,6 +26,29 @@ public:
 
     const QString dir_or_file;
     const Scope scope;
+
+protected:
+    void run() override;
+
+private:
+    QueuedSink sink_;
+    std::atomic<bool> stop_{false};
+    std::shared_ptr<RunFiles> files_;
+};
+
+// A comparison of two versions, run like a check run: its writes go to
+// `queue` under `generation`, and a stop request ends it quietly. The files
+// of both paths are stamped into `files` before it reads them, when given.
+class RunDiffThread : public QThread {
+    Q_OBJECT
+public:
+    RunDiffThread(QString oldPath, QString newPath, std::shared_ptr<WriteQueue> queue, quint64 generation,
+                  QObject *parent = nullptr, std::shared_ptr<RunFiles> files = {});
+    // Asks the comparison to end at its next stop point; does not wait.
+    void requestStop() { stop_ = true; }
+
+    const QString oldPath;
+    const QString newPath;
 
 protected:
     void run() override;

@@ -59,7 +59,8 @@ TestWindow::TestWindow()
 
 bool TestWindow::finishRun() const
 {
-    const bool ended = waitUntil([this] { return window->check_thread() == nullptr; });
+    const bool ended =
+        waitUntil([this] { return window->check_thread() == nullptr && window->diff_thread() == nullptr; });
     window->pane()->flushPending();
     return ended;
 }

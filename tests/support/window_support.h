@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,6 +20,8 @@ namespace tabrix::test {
 class FakeDialogs : public app::Dialogs {
 public:
     QString directory, openFile, saveFile;
+    // Answers of the next folder dialogs, in turn, before `directory`.
+    std::deque<QString> directories;
     std::optional<int> integerAnswer;
     std::optional<QFont> fontAnswer;
     QColor colorAnswer;
@@ -33,6 +36,11 @@ public:
     QString existingDirectory(QWidget *, const QString &title, const QString &start) override
     {
         asked.push_back({title, start, {}, {}});
+        if (!directories.empty()) {
+            const QString next = directories.front();
+            directories.pop_front();
+            return next;
+        }
         return directory;
     }
     QString openFileName(QWidget *, const QString &title, const QString &start, const QString &filters) override
@@ -82,7 +90,8 @@ struct TestWindow {
 
     TestWindow();
     app::MainWindow *operator->() const { return window.get(); }
-    // Waits until the check run ends and its writes are in the pane.
+    // Waits until the check run (or comparison) ends and its writes are in
+    // the pane.
     bool finishRun() const;
     // Waits until the window's other work (an export, the viewer, an
     // update) ends and its writes are in the pane.
