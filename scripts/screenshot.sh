@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs the programs into a temporary folder and takes three pictures under
+# Installs the programs into a temporary folder and takes four pictures under
 # a virtual X server, both started from a folder of their own (so nothing
 # is found relative to the repository):
 #   docs/screenshot.png         the installed tabrix checking samples/ids (F5)
 #   docs/screenshot-colours.png a line in every colour that report lines use
 #   docs/screenshot-sheet-view.png the sheet view opened from a finding of the
 #                               sample folder's check
+#   docs/screenshot-diff.png    samples/ids compared with a newer version of it
+#                               (tests/fixtures/version_pair.py), the tool tip of
+#                               a changed cell's line showing both places
 # usage: scripts/screenshot.sh [OUTPUT_FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -71,4 +74,17 @@ for _ in $(seq 1 300); do
 done
 [ -e "$tmp/ready" ] || { echo "the sheet view did not show" >&2; exit 1; }
 import -window root "$out/screenshot-sheet-view.png"
-echo "saved $out/screenshot.png, $out/screenshot-colours.png and $out/screenshot-sheet-view.png"
+kill "$program"; wait "$program" 2>/dev/null || true; program=""
+
+# 4. The sample folder compared with a newer version of it.
+/usr/bin/python3 tests/fixtures/version_pair.py "$tmp"
+rm -f "$tmp/ready"
+(cd "$tmp/work" && exec "$root/$build/bin/tabrix-screenshot-driver" "$tmp/ready" "$root/samples/ids" "$tmp/versions/new") &
+program=$!
+for _ in $(seq 1 300); do
+  [ -e "$tmp/ready" ] && break
+  sleep 0.1
+done
+[ -e "$tmp/ready" ] || { echo "the comparison did not show" >&2; exit 1; }
+import -window root "$out/screenshot-diff.png"
+echo "saved $out/screenshot.png, $out/screenshot-colours.png, $out/screenshot-sheet-view.png and $out/screenshot-diff.png"

@@ -308,7 +308,7 @@ TEST(CompareVersions, AFailureEndsTheComparisonWithOneRedLine)
     struct Case {
         const char *what;
         QString oldPath, newPath;
-        const char *failure; // part of the red line
+        const char *failure; // a piece of the red line
     };
     const Case cases[] = {
         {"a folder against a workbook", samplesFolder(), workbook, "只能对比两个文件夹或同一单的两个工作簿"},

@@ -26,6 +26,11 @@ public:
     std::optional<VersionPlaces> versions;
 };
 
+const PlaceData *placeDataOf(const QTextDocument &document, int blockNumber)
+{
+    return dynamic_cast<const PlaceData *>(document.findBlockByNumber(blockNumber).userData());
+}
+
 QString describedOrNone(const Place &place)
 {
     return place.isEmpty() ? QStringLiteral("（无）") : place.describe();
@@ -250,15 +255,6 @@ void ReportPane::setBackgroundPicture(const QString &picture)
     document()->setDefaultStyleSheet(
         QStringLiteral("a { color: %1; }").arg(colours_.shown(QStringLiteral("blue")).name()));
 }
-
-namespace {
-
-const PlaceData *placeDataOf(const QTextDocument &document, int blockNumber)
-{
-    return dynamic_cast<const PlaceData *>(document.findBlockByNumber(blockNumber).userData());
-}
-
-} // namespace
 
 Place ReportPane::placeOfBlock(int blockNumber) const
 {

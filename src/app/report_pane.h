@@ -4,8 +4,9 @@
 // Writes from other threads are queued and appended by the window's thread
 // in batches (one document edit per batch), so a fast check run neither
 // floods the event queue nor waits for the pane. Each report line becomes
-// one block of the pane's document, which keeps the line's place for the
-// tool tip; the pane's plain text is not changed by places.
+// one block of the pane's document, which keeps the line's place (and a
+// comparison's line both of its places) for the tool tip; the pane's plain
+// text is not changed by places.
 //
 // Every write carries the generation of the check run that made it. When a
 // new run starts, the pane is emptied and the generation moves on: writes of

@@ -8,7 +8,10 @@
 // the sheet view at the lowest finding about a cell of a form-31 sheet, the
 // way a double click on that line does.
 //
-// usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER]
+// With two folders it compares them as 运行 › 对比两个版本 does, and shows
+// the tool tip of the first changed cell's line (both of its places).
+//
+// usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER | OLD_FOLDER NEW_FOLDER]
 #include "chinese.h"
 #include "code_value_viewer.h"
 #include "main_window.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBlock>
+#include <QToolTip>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -80,13 +84,52 @@ void showSheetView(tabrix::app::MainWindow &window, const QString &folder, const
     poll->start(100);
 }
 
+// The first line of a difference that both versions have (a changed
+// cell); -1 if none.
+int firstChangeLine(const tabrix::app::ReportPane &pane)
+{
+    for (int b = 0; b < pane.document()->blockCount(); ++b) {
+        const std::optional<tabrix::app::VersionPlaces> places = pane.versionPlacesOfBlock(b);
+        if (places && !places->oldPlace.isEmpty() && !places->newPlace.isEmpty())
+            return b;
+    }
+    return -1;
+}
+
+void showComparison(tabrix::app::MainWindow &window, const QString &oldFolder, const QString &newFolder,
+                    const QString &ready)
+{
+    window.start_diff_thread(oldFolder, newFolder);
+    auto *poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, ready] {
+        if (window.diff_thread())
+            return;
+        poll->stop();
+        tabrix::app::ReportPane &pane = *window.pane();
+        pane.flushPending();
+        pane.verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        const int line = firstChangeLine(pane);
+        if (line >= 0) {
+            // Hovering the end of the line's text shows both places below it.
+            QTextCursor end(pane.document()->findBlockByNumber(line));
+            end.movePosition(QTextCursor::EndOfLine);
+            const QPoint at = pane.cursorRect(end).center() + QPoint(-20, 0);
+            QToolTip::showText(pane.viewport()->mapToGlobal(at), pane.placeTipOfBlock(line), pane.viewport(), {},
+                               60000);
+        }
+        QTimer::singleShot(800, [ready] { touch(ready); });
+    });
+    poll->start(100);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER | OLD_FOLDER NEW_FOLDER]\n");
         return 2;
     }
     tabrix::app::installChineseTranslations(app);
@@ -101,6 +144,10 @@ int main(int argc, char *argv[])
     window.show();
     if (argc == 3) {
         showSheetView(window, QString::fromLocal8Bit(argv[2]), ready);
+        return app.exec();
+    }
+    if (argc == 4) {
+        showComparison(window, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), ready);
         return app.exec();
     }
 
