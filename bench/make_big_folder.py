@@ -10,12 +10,17 @@ along with every copy and those of the commands with many, so a check run has
 findings to write; the packet mistakes stay in the first copy only.
 Deterministic.
 
-usage: make_big_folder.py OUTDIR [COPIES]
+usage: make_big_folder.py OUTDIR [COPIES [EDITS]]
   COPIES  copies of the sample's packets and commands (default 120, about
           100 MB in all)
+  EDITS   cells of the tables to change, spread over the workbooks at random
+          with a fixed seed: each gets "X" appended (default 0). The same
+          COPIES with and without EDITS make two versions of one IDS for the
+          version-comparison benchmark.
 """
 import copy
 import os
+import random
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
@@ -125,12 +130,36 @@ def form25_sheets(copies):
     return renamed(sheets, "25")
 
 
+def edit_cells(made, edits):
+    """Appends "X" to `edits` table cells of the made sheets, chosen at
+    random with a fixed seed. Copied sheets share their rows, so an edited
+    row is copied first."""
+    rng = random.Random(17)
+    done = 0
+    while done < edits:
+        form, sheets = rng.choice(made)
+        sheet = rng.choice(sheets)
+        if not sheet.rows:
+            continue
+        r = rng.randrange(len(sheet.rows))
+        label = rng.choice([label for label, _, _ in sheet.columns])
+        value = sheet.rows[r].get(label)
+        if not isinstance(value, str) or not value:
+            continue
+        sheet.rows = list(sheet.rows)
+        sheet.rows[r] = dict(sheet.rows[r])
+        sheet.rows[r][label] = value + "X"
+        print("edit  %-5s %s record %d %s" % (form, sheet.name, r + 1, label))
+        done += 1
+
+
 def main(argv):
-    if len(argv) not in (2, 3):
+    if len(argv) not in (2, 3, 4):
         sys.stderr.write(__doc__)
         return 2
     outdir = argv[1]
-    copies = int(argv[2]) if len(argv) == 3 else 120
+    copies = int(argv[2]) if len(argv) >= 3 else 120
+    edits = int(argv[3]) if len(argv) == 4 else 0
     os.makedirs(outdir, exist_ok=True)
     all_packets = packets(copies)
     all_commands = commands(min(copies, 99 * 60 // len(ids.COMMANDS)))
@@ -145,9 +174,10 @@ def main(argv):
         ("31", lambda: form31_sheets(all_packets)),
     ]
     names = dict((form, filename) for form, filename, _ in ids.WORKBOOKS)
+    made = [(form, make()) for form, make in workbooks]
+    edit_cells(made, edits)
     total = 0
-    for form, make in workbooks:
-        sheets = make()
+    for form, sheets in made:
         path = os.path.join(outdir, names[form])
         ids.write_workbook(path, sheets)
         size = os.path.getsize(path)

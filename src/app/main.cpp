@@ -5,6 +5,7 @@
 #include "chinese.h"
 #include "format.h"
 #include "main_window.h"
+#include "memory_setup.h"
 #include "version.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    tabrix::use_large_memory_pages();
     QApplication app(argc, argv);
     // The name picks the user's folders (~/.config/tabrix, ~/.cache/tabrix).
     QApplication::setApplicationName(QStringLiteral("tabrix"));

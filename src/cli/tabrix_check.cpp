@@ -4,6 +4,7 @@
 #include "diff_output.h"
 #include "errors.h"
 #include "export_run.h"
+#include "memory_setup.h"
 #include "report.h"
 #include "output_sinks.h"
 #include "rich_text.h"
@@ -406,6 +407,7 @@ int checkPath(const Options &o)
 
 int main(int argc, char **argv)
 {
+    use_large_memory_pages();
     QCoreApplication app(argc, argv);
     std::optional<Options> options;
     try {
