@@ -7,8 +7,8 @@
 #   docs/screenshot-sheet-view.png the sheet view opened from a finding of the
 #                               sample folder's check
 #   docs/screenshot-diff.png    samples/ids compared with a newer version of it
-#                               (tests/fixtures/version_pair.py), the tool tip of
-#                               a changed cell's line showing both places
+#                               (tests/fixtures/diff_versions.py), the tool tip of
+#                               a moved record's line showing both places
 # usage: scripts/screenshot.sh [OUTPUT_FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,9 +77,9 @@ import -window root "$out/screenshot-sheet-view.png"
 kill "$program"; wait "$program" 2>/dev/null || true; program=""
 
 # 4. The sample folder compared with a newer version of it.
-/usr/bin/python3 tests/fixtures/version_pair.py "$tmp"
+/usr/bin/python3 tests/fixtures/diff_versions.py "$tmp"
 rm -f "$tmp/ready"
-(cd "$tmp/work" && exec "$root/$build/bin/tabrix-screenshot-driver" "$tmp/ready" "$root/samples/ids" "$tmp/versions/new") &
+(cd "$tmp/work" && exec "$root/$build/bin/tabrix-screenshot-driver" "$tmp/ready" "$root/samples/ids" "$tmp/diff/new") &
 program=$!
 for _ in $(seq 1 300); do
   [ -e "$tmp/ready" ] && break

@@ -2,6 +2,7 @@
 // folder dialogs, the comparison on a worker, its lines in the pane with
 // both places of each difference, going to either place, failures and
 // stops.
+#include "diff/version_diff.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -31,45 +32,40 @@ QString samplesFolder()
     return test::sourcePath(QStringLiteral("samples/ids"));
 }
 
-// The sample folder with one conversion formula of form 25 changed and the
-// form-29 workbook left out (tests/fixtures/version_pair.py).
+// A copy of the sample folder, and the same re-saved with known edits:
+// changed cells, a code replaced (a removed and an added record), two
+// records swapped (moved) (tests/fixtures/diff_versions.py).
+QString oldVersion()
+{
+    return test::fixturePath(QStringLiteral("diff/old"));
+}
+
 QString newVersion()
 {
-    return test::fixturePath(QStringLiteral("versions/new"));
+    return test::fixturePath(QStringLiteral("diff/new"));
 }
 
-QString workbookIn(const QString &folder, const QString &name)
-{
-    return QDir::toNativeSeparators(QFileInfo(folder + QLatin1Char('/') + name).absoluteFilePath());
-}
-
-// The lines a comparison of the samples with the new version starts with.
+// The lines a comparison starts with.
 QStringList startLines(const QString &oldPath, const QString &newPath)
 {
     return {QStringLiteral("正在对比IDS的两个版本，稍等一下哦..."), QStringLiteral("旧版本：") + oldPath,
             QStringLiteral("新版本：") + newPath};
 }
 
-// One difference of the samples against the new version: its line and
-// both of its places.
-struct ExpectedDifference {
-    QString line;
-    Place oldPlace, newPlace;
-};
-
-std::vector<ExpectedDifference> samplesAgainstNewVersion()
+// The tool tip of a difference's line.
+QString bothPlaces(const diff::Difference &d)
 {
-    const QString old25 = workbookIn(samplesFolder(), kForm25);
-    const QString new25 = workbookIn(newVersion(), kForm25);
-    const QString old29 = workbookIn(samplesFolder(), kForm29);
-    const QString sheet25 = QStringLiteral("接口数据单25 (2)");
-    return {
-        {QStringLiteral("修改 'TMZ104/1' 的转换公式：'y=0.1*x-40' → 'y=0.2*x-40'"), Place{old25, sheet25, 1, 12, 25},
-         Place{new25, sheet25, 1, 12, 25}},
-        {QStringLiteral("删除 'TMPK01'"), Place{old29, QStringLiteral("接口数据单29"), 0, 10, -1}, Place{}},
-        {QStringLiteral("删除 'TMPK02'"), Place{old29, QStringLiteral("接口数据单29"), 0, 11, -1}, Place{}},
-        {QStringLiteral("删除 'TMPK03'"), Place{old29, QStringLiteral("接口数据单29 (2)"), 1, 10, -1}, Place{}},
-    };
+    const auto shown = [](const std::optional<Place> &p) { return p ? p->describe() : QStringLiteral("（无）"); };
+    return QStringLiteral("旧：") + shown(d.oldPlace) + QStringLiteral("\n新：") + shown(d.newPlace);
+}
+
+// The first difference of a kind.
+const diff::Difference &firstOf(const diff::VersionDiff &found, diff::Change change)
+{
+    const auto it = std::find_if(found.differences.begin(), found.differences.end(),
+                                 [&](const diff::Difference &d) { return d.change == change; });
+    EXPECT_NE(it, found.differences.end()) << "the fixture has no " << diff::changeName(change).toStdString();
+    return *it;
 }
 
 // The window, shown, after a comparison it ran to its end.
@@ -177,8 +173,8 @@ TEST(CompareVersions, TheMenuEntryAsksForTheOldThenTheNewFolderAndCancelDoesNoth
     };
     const Case cases[] = {
         {"cancelled at the old folder", {""}, 1, false},
-        {"cancelled at the new folder", {samplesFolder(), ""}, 2, false},
-        {"both chosen", {samplesFolder(), newVersion()}, 2, true},
+        {"cancelled at the new folder", {oldVersion(), ""}, 2, false},
+        {"both chosen", {oldVersion(), newVersion()}, 2, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +188,7 @@ TEST(CompareVersions, TheMenuEntryAsksForTheOldThenTheNewFolderAndCancelDoesNoth
         EXPECT_EQ(w.dialogs->asked[0].start, ".");
         if (c.dialogs > 1) {
             EXPECT_EQ(w.dialogs->asked[1].title, QStringLiteral("选择新版本的IDS导出EXCEL文件夹"));
-            EXPECT_EQ(w.dialogs->asked[1].start, QFileInfo(samplesFolder()).absolutePath())
+            EXPECT_EQ(w.dialogs->asked[1].start, QFileInfo(oldVersion()).absolutePath())
                 << "beside the old version";
         }
         if (!c.compared) {
@@ -203,7 +199,7 @@ TEST(CompareVersions, TheMenuEntryAsksForTheOldThenTheNewFolderAndCancelDoesNoth
         // The comparison runs on a worker: the command returns at once.
         EXPECT_NE(w->diff_thread(), nullptr);
         ASSERT_TRUE(w.finishRun());
-        EXPECT_EQ(w.paneLines().mid(0, 3), startLines(samplesFolder(), newVersion()))
+        EXPECT_EQ(w.paneLines().mid(0, 3), startLines(oldVersion(), newVersion()))
             << "the pane is emptied for the comparison";
         EXPECT_TRUE(w->ids_dir().isEmpty()) << "the path to check stays as it was";
     }
@@ -211,95 +207,111 @@ TEST(CompareVersions, TheMenuEntryAsksForTheOldThenTheNewFolderAndCancelDoesNoth
 
 TEST(CompareVersions, EachFormHasAHeadingThenOneLineWithBothPlacesPerDifference)
 {
-    Compared s(samplesFolder(), newVersion());
-    const std::vector<ExpectedDifference> differences = samplesAgainstNewVersion();
-    QStringList expected = startLines(samplesFolder(), newVersion());
-    expected << "25单" << differences[0].line << "29单" << differences[1].line << differences[2].line
-             << differences[3].line << QStringLiteral("共有4处差别");
+    Compared s(oldVersion(), newVersion());
+    const diff::VersionDiff found = diff::diff_versions(oldVersion(), newVersion());
+    QStringList expected = startLines(oldVersion(), newVersion());
+    QStringList headings;
+    for (const diff::Difference &d : found.differences) {
+        if (!headings.contains(diff::formHeading(d.form)))
+            expected << (headings << diff::formHeading(d.form)).last();
+        expected << diff::describe(d);
+    }
+    expected << QStringLiteral("共有%1处差别").arg(found.differences.size());
     EXPECT_EQ(s.lines(), expected);
+    EXPECT_EQ(headings, QStringList({"25单", "27.1单", "29单", "30单"})) << "the fixture's edits";
 
-    for (const ExpectedDifference &d : differences) {
-        SCOPED_TRACE(d.line.toStdString());
-        const int block = s.blockOf(d.line);
+    for (const diff::Difference &d : found.differences) {
+        SCOPED_TRACE(diff::describe(d).toStdString());
+        const int block = s.blockOf(diff::describe(d));
         ASSERT_GE(block, 0);
         const std::optional<VersionPlaces> places = s.pane()->versionPlacesOfBlock(block);
         ASSERT_TRUE(places.has_value());
-        EXPECT_EQ(places->oldPlace, d.oldPlace);
-        EXPECT_EQ(places->newPlace, d.newPlace);
-        EXPECT_EQ(s.pane()->placeTipOfBlock(block),
-                  QStringLiteral("旧：") + d.oldPlace.describe() + QStringLiteral("\n新：") +
-                      (d.newPlace.isEmpty() ? QStringLiteral("（无）") : d.newPlace.describe()));
+        EXPECT_EQ(places->oldPlace, d.oldPlace.value_or(Place{}));
+        EXPECT_EQ(places->newPlace, d.newPlace.value_or(Place{}));
+        EXPECT_EQ(s.pane()->placeTipOfBlock(block), bothPlaces(d));
     }
     // Headings and the lines around them have no place.
-    for (const QString &line : {QStringLiteral("25单"), QStringLiteral("29单"), QStringLiteral("共有4处差别")}) {
+    for (const QString &line : headings + startLines(oldVersion(), newVersion()) + QStringList{expected.last()}) {
         const int block = s.blockOf(line);
         ASSERT_GE(block, 0) << line.toStdString();
         EXPECT_TRUE(s.pane()->placeTipOfBlock(block).isEmpty()) << line.toStdString();
         EXPECT_FALSE(s.pane()->versionPlacesOfBlock(block).has_value()) << line.toStdString();
     }
 
-    // Hovering the changed line shows both places.
-    const QPoint at = s.showLine(s.blockOf(differences[0].line));
+    // Hovering a moved record's line shows where it stood and where it stands.
+    const diff::Difference &moved = firstOf(found, diff::Change::Moved);
+    ASSERT_NE(moved.oldPlace->row, moved.newPlace->row);
+    const QPoint at = s.showLine(s.blockOf(diff::describe(moved)));
     QHelpEvent hover(QEvent::ToolTip, at, s.pane()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(s.pane()->viewport(), &hover);
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("旧：") + differences[0].oldPlace.describe() + QStringLiteral("\n新：") +
-                                    differences[0].newPlace.describe());
+    EXPECT_EQ(QToolTip::text(), bothPlaces(moved));
 }
 
 TEST(CompareVersions, VersionsWithoutDifferenceSaySo)
 {
-    Compared s(samplesFolder(), samplesFolder());
-    EXPECT_EQ(s.lines(), startLines(samplesFolder(), samplesFolder()) << QStringLiteral("两个版本没有差别"));
+    Compared s(samplesFolder(), oldVersion());
+    EXPECT_EQ(s.lines(), startLines(samplesFolder(), oldVersion()) << QStringLiteral("两个版本没有差别"));
 }
 
 TEST(CompareVersions, ADifferenceGoesToItsNewPlaceOrItsOldOneOnRequest)
 {
-    Compared s(samplesFolder(), newVersion());
-    const std::vector<ExpectedDifference> differences = samplesAgainstNewVersion();
-    const ExpectedDifference &changed = differences[0];
-    const ExpectedDifference &removed = differences[2];
+    Compared s(oldVersion(), newVersion());
+    const diff::VersionDiff found = diff::diff_versions(oldVersion(), newVersion());
+    const diff::Difference &moved = firstOf(found, diff::Change::Moved);
+    const diff::Difference &changed = firstOf(found, diff::Change::Changed);
+    const diff::Difference &removed = firstOf(found, diff::Change::Removed);
+    const diff::Difference &added = firstOf(found, diff::Change::Added);
+    const auto doubleClick = [&](int block) {
+        QTest::mouseDClick(s.pane()->viewport(), Qt::LeftButton, Qt::NoModifier, s.showLine(block));
+    };
+    const auto fromMenu = [&](const char *entry) {
+        return [&s, entry](int block) { EXPECT_TRUE(s.triggerMenuEntry(block, entry)); };
+    };
     struct Case {
         const char *what;
-        const ExpectedDifference &difference;
+        const diff::Difference &difference;
         std::function<void(int block)> go;
-        Place expected;
+        std::optional<Place> expected;
     };
     const Case cases[] = {
-        {"double click on a change", changed,
-         [&](int block) { QTest::mouseDClick(s.pane()->viewport(), Qt::LeftButton, Qt::NoModifier, s.showLine(block)); },
-         changed.newPlace},
-        {"Enter on a change", changed,
+        {"double click on a move", moved, doubleClick, moved.newPlace},
+        {"Enter on a move",
+         moved,
          [&](int block) {
              s.showLine(block);
              QTest::keyClick(s.pane(), Qt::Key_Return);
          },
-         changed.newPlace},
-        {"转到单元格 on a change", changed, [&](int block) { EXPECT_TRUE(s.triggerMenuEntry(block, "action_go_to_cell")); },
-         changed.newPlace},
-        {"转到旧版本位置 on a change", changed,
-         [&](int block) { EXPECT_TRUE(s.triggerMenuEntry(block, "action_go_to_old_place")); }, changed.oldPlace},
-        {"转到新版本位置 on a change", changed,
-         [&](int block) { EXPECT_TRUE(s.triggerMenuEntry(block, "action_go_to_new_place")); }, changed.newPlace},
-        {"double click on a removal: only the old version has it", removed,
-         [&](int block) { QTest::mouseDClick(s.pane()->viewport(), Qt::LeftButton, Qt::NoModifier, s.showLine(block)); },
-         removed.oldPlace},
+         moved.newPlace},
+        {"转到单元格 on a move", moved, fromMenu("action_go_to_cell"), moved.newPlace},
+        {"转到旧版本位置 on a move", moved, fromMenu("action_go_to_old_place"), moved.oldPlace},
+        {"转到新版本位置 on a move", moved, fromMenu("action_go_to_new_place"), moved.newPlace},
+        {"double click on a changed cell", changed, doubleClick, changed.newPlace},
+        {"转到旧版本位置 on a changed cell", changed, fromMenu("action_go_to_old_place"), changed.oldPlace},
+        {"double click on a removal: only the old version has it", removed, doubleClick, removed.oldPlace},
+        {"double click on an addition", added, doubleClick, added.newPlace},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.expected.has_value());
         if (SheetView *v = s.w->sheetView())
             v->hide();
-        const int block = s.blockOf(c.difference.line);
+        const int block = s.blockOf(diff::describe(c.difference));
         ASSERT_GE(block, 0);
         c.go(block);
         ASSERT_TRUE(s.viewShown());
-        expectViewAt(s.w->sheetView(), c.expected);
+        expectViewAt(s.w->sheetView(), *c.expected);
     }
 
-    // A removal has no new place to go to.
-    s.w->sheetView()->hide();
-    EXPECT_FALSE(s.triggerMenuEntry(s.blockOf(removed.line), "action_go_to_new_place"));
-    QTest::qWait(100);
-    EXPECT_FALSE(s.w->sheetView()->isVisible());
+    // The version without the record offers no place to go to.
+    const std::pair<const diff::Difference &, const char *> lacking[] = {
+        {removed, "action_go_to_new_place"}, {added, "action_go_to_old_place"}};
+    for (const auto &[difference, entry] : lacking) {
+        SCOPED_TRACE(entry);
+        s.w->sheetView()->hide();
+        EXPECT_FALSE(s.triggerMenuEntry(s.blockOf(diff::describe(difference)), entry));
+        QTest::qWait(100);
+        EXPECT_FALSE(s.w->sheetView()->isVisible());
+    }
 }
 
 TEST(CompareVersions, AFailureEndsTheComparisonWithOneRedLine)
@@ -332,12 +344,12 @@ TEST(CompareVersions, AFailureEndsTheComparisonWithOneRedLine)
 TEST(CompareVersions, AStopRequestEndsItQuietly)
 {
     ReportPane pane;
-    RunDiffThread run(samplesFolder(), newVersion(), pane.queue(), pane.beginRun());
+    RunDiffThread run(oldVersion(), newVersion(), pane.queue(), pane.beginRun());
     run.requestStop();
     run.start();
     ASSERT_TRUE(run.wait(20000));
     pane.flushPending();
-    EXPECT_EQ(pane.toPlainText().split('\n', Qt::SkipEmptyParts), startLines(samplesFolder(), newVersion()))
+    EXPECT_EQ(pane.toPlainText().split('\n', Qt::SkipEmptyParts), startLines(oldVersion(), newVersion()))
         << "neither a difference, nor a closing line, nor a failure";
 }
 
@@ -355,17 +367,18 @@ TEST(CompareVersions, ACheckRunAndAComparisonReplaceEachOtherInThePane)
         w->choose_path(samplesFolder());
         if (c.comparisonLast) {
             w->start_check_thread();
-            w->start_diff_thread(samplesFolder(), newVersion());
+            w->start_diff_thread(oldVersion(), newVersion());
         } else {
-            w->start_diff_thread(samplesFolder(), newVersion());
+            w->start_diff_thread(oldVersion(), newVersion());
             w->action("action_check")->trigger();
         }
         ASSERT_TRUE(w.finishRun());
         QTest::qWait(200); // anything the replaced run still wrote arrives
         const QStringList lines = w.paneLines();
         ASSERT_FALSE(lines.isEmpty());
-        EXPECT_EQ(lines[0], c.comparisonLast ? startLines(samplesFolder(), newVersion())[0] : checkStart);
+        EXPECT_EQ(lines[0], c.comparisonLast ? startLines(oldVersion(), newVersion())[0] : checkStart);
         EXPECT_EQ(lines.count(checkStart), c.comparisonLast ? 0 : 1);
-        EXPECT_EQ(lines.count(QStringLiteral("共有4处差别")), c.comparisonLast ? 1 : 0);
+        const bool closed = lines.last().startsWith(QStringLiteral("共有")) && lines.last().endsWith(QStringLiteral("处差别"));
+        EXPECT_EQ(closed, c.comparisonLast) << lines.last().toStdString();
     }
 }

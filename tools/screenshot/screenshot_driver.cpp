@@ -9,7 +9,7 @@
 // way a double click on that line does.
 //
 // With two folders it compares them as 运行 › 对比两个版本 does, and shows
-// the tool tip of the first changed cell's line (both of its places).
+// the tool tip of the first moved record's line (both of its places).
 //
 // usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER | OLD_FOLDER NEW_FOLDER]
 #include "chinese.h"
@@ -84,13 +84,14 @@ void showSheetView(tabrix::app::MainWindow &window, const QString &folder, const
     poll->start(100);
 }
 
-// The first line of a difference that both versions have (a changed
-// cell); -1 if none.
-int firstChangeLine(const tabrix::app::ReportPane &pane)
+// The first line of a record that stands elsewhere in the new version (a
+// move), whose tool tip shows two different places; -1 if none.
+int firstMoveLine(const tabrix::app::ReportPane &pane)
 {
     for (int b = 0; b < pane.document()->blockCount(); ++b) {
         const std::optional<tabrix::app::VersionPlaces> places = pane.versionPlacesOfBlock(b);
-        if (places && !places->oldPlace.isEmpty() && !places->newPlace.isEmpty())
+        if (places && !places->oldPlace.isEmpty() && !places->newPlace.isEmpty()
+            && places->oldPlace.describe() != places->newPlace.describe())
             return b;
     }
     return -1;
@@ -109,12 +110,13 @@ void showComparison(tabrix::app::MainWindow &window, const QString &oldFolder, c
         pane.flushPending();
         pane.verticalScrollBar()->setValue(0);
         QApplication::processEvents();
-        const int line = firstChangeLine(pane);
+        const int line = firstMoveLine(pane);
         if (line >= 0) {
-            // Hovering the end of the line's text shows both places below it.
+            // Both places shown beside the end of the line's text, as a
+            // hover there shows them, covering no other line.
             QTextCursor end(pane.document()->findBlockByNumber(line));
             end.movePosition(QTextCursor::EndOfLine);
-            const QPoint at = pane.cursorRect(end).center() + QPoint(-20, 0);
+            const QPoint at = pane.cursorRect(end).topRight() + QPoint(12, -14);
             QToolTip::showText(pane.viewport()->mapToGlobal(at), pane.placeTipOfBlock(line), pane.viewport(), {},
                                60000);
         }
