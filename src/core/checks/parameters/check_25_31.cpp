@@ -504,7 +504,7 @@ void check(const CheckContext &ctx, int sheetIndex)
     if (form31)
         checkPacketHeader(sink, grid, page);
 
-    const Table table = extractTable(grid, table_begin_row(form));
+    const Table &table = grid.table(table_begin_row(form));
     if (form31)
         checkByteTotal(sink, grid, table, scope);
 

@@ -67,7 +67,7 @@ void check(const CheckContext &ctx)
     const Workbook &workbook = ctx.workbook();
     const int beginRow = tableBeginRow(workbook);
     forEachFormSheet(sink, workbook, [&](int, const SheetGrid &grid, const Place &) {
-        const Table table = extractTable(grid, beginRow);
+        const Table &table = grid.table(beginRow);
         if (table.recordCount() == 0)
             return true;
         for (const QString &label : {kLuhaoLabel, kCodeLabel, kFormulaLabel})
