@@ -37,15 +37,19 @@ bool allAsciiDigits(const QString &s)
     return std::all_of(s.begin(), s.end(), isAsciiDigit);
 }
 
+// The value of up to 9 decimal digits: it fits a long on every platform.
+long shortDigitsValue(const QString &digits)
+{
+    long value = 0;
+    for (const QChar c : digits)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
+}
+
 mpz_class digitsToInteger(const QString &digits)
 {
-    // Byte numbers are short: up to 9 digits fit a long on every platform.
-    if (digits.size() <= 9) {
-        long value = 0;
-        for (const QChar c : digits)
-            value = value * 10 + (c.unicode() - u'0');
-        return mpz_class(value);
-    }
+    if (digits.size() <= 9)
+        return mpz_class(shortDigitsValue(digits));
     return mpz_class(digits.toStdString(), 10);
 }
 
@@ -57,23 +61,26 @@ LuhaoParts luhao_format(const QString &text)
     if (firstDash < 0)
         return {text, text, 0};
 
-    const QStringList pieces = text.split(QLatin1Char('-'));
-    if (pieces.size() > 2)
-        return {pieces.first(), text.mid(firstDash + 1), 0};
+    const int secondDash = text.indexOf(QLatin1Char('-'), firstDash + 1);
+    if (secondDash >= 0)
+        return {text.left(firstDash), text.mid(firstDash + 1), 0};
 
-    const QString &start = pieces[0];
-    const QString &end = pieces[1];
+    const QString start = text.left(firstDash);
+    const QString end = text.mid(firstDash + 1);
     if (!allAsciiDigits(start) || !allAsciiDigits(end))
         return {start, end, 0};
     if (start.isEmpty() || end.isEmpty())
         throw Failure(QStringLiteral("路号'%1'的起止字节缺少数字，无法计算字节数").arg(html_lt_gt(text)));
+    // Byte numbers are short: up to 9 digits each, the count fits a long.
+    if (start.size() <= 9 && end.size() <= 9)
+        return {start, end, mpz_class(shortDigitsValue(end) - shortDigitsValue(start) + 1)};
     return {start, end, digitsToInteger(end) - digitsToInteger(start) + 1};
 }
 
 ParaParts para_truncate(const QString &text)
 {
-    const QStringList pieces = text.split(QLatin1Char('/'));
-    return {int(pieces.size()), pieces.last()};
+    // As splitting at every "/" would give, without the list.
+    return {int(text.count(QLatin1Char('/'))) + 1, text.mid(text.lastIndexOf(QLatin1Char('/')) + 1)};
 }
 
 // ---------------------------------------------------------------------------
@@ -195,7 +202,18 @@ std::optional<Number> try_parse_number(const QString &text, NumberMode mode)
     if (digits == 0 || dots > 1 || (dots == 1 && mode == NumberMode::Integer))
         return std::nullopt;
 
-    const std::string body = text.mid(bodyFrom, to - bodyFrom).toStdString();
+    // Every character of the body is an ASCII digit or the dot.
+    const int length = to - bodyFrom;
+    if (dots == 0 && length <= 18) {
+        // Fits a 64-bit integer: read without going through a string.
+        long long v = 0;
+        for (int i = bodyFrom; i < to; ++i)
+            v = v * 10 + (text[i].unicode() - u'0');
+        return Number(negative ? -v : v);
+    }
+    std::string body(std::size_t(length), '0');
+    for (int i = 0; i < length; ++i)
+        body[std::size_t(i)] = char(text[bodyFrom + i].unicode());
     if (dots == 0) {
         mpz_class v(body, 10);
         return Number(negative ? mpz_class(-v) : v);

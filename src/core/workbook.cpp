@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace tabrix {
@@ -82,6 +83,7 @@ SheetGrid::SheetGrid(RawSheet &&sheet, bool date1904)
 void SheetGrid::setMergedAreas(const std::vector<MergedArea> &areas)
 {
     merged_.clear();
+    merged_.reserve(areas.size());
     for (const MergedArea &a : areas) {
         // The extent is Excel rows 1 to height + 1 and columns below width.
         const int lastExcelRow = height_ + 1;
@@ -388,8 +390,10 @@ Table extractTable(const SheetGrid &grid, int beginRow)
 
     std::vector<CellValue> labelRow;
     readRow(keptRows.front(), labelRow);
-    for (std::size_t i = 0; i < labelRow.size(); ++i)
+    for (std::size_t i = 0; i < labelRow.size(); ++i) {
         t.labels_ << cellText(labelRow[i], grid.column(t.gridColumns_[i]), grid.date1904());
+        t.positionOfLabel_.insert(t.labels_.back(), int(i)); // a later column of a label wins
+    }
     // The last remaining row closes the table and is no record.
     const std::size_t records = keptRows.size() >= 2 ? keptRows.size() - 2 : 0;
     t.values_.reserve(records * columns);
@@ -403,12 +407,7 @@ Table extractTable(const SheetGrid &grid, int beginRow)
 
 int Table::columnOf(const QString &label) const
 {
-    // Checks look labels up for every record: compared inline, sizes first.
-    const std::u16string_view wanted = utf16View(label);
-    for (int i = int(labels_.size()) - 1; i >= 0; --i)
-        if (utf16View(labels_[i]) == wanted)
-            return i;
-    return -1;
+    return positionOfLabel_.value(label, -1);
 }
 
 void Table::require(const QString &label) const
@@ -485,6 +484,57 @@ Record Table::record(int i) const
     if (i < 0 || i >= recordCount())
         throw Failure(QStringLiteral("程序内部错误：表格只有%1条记录，没有第%2条").arg(recordCount()).arg(qint64(i) + 1));
     return Record(this, i);
+}
+
+// ---------------------------------------------------------------- kept tables
+
+struct TableCacheSlot::Cache {
+    struct Entry {
+        int beginRow;
+        std::optional<Table> table;
+        QString failure; // when there is no table
+    };
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Entry>> entries;
+};
+
+TableCacheSlot::TableCacheSlot() : cache_(std::make_unique<Cache>()) {}
+TableCacheSlot::~TableCacheSlot() = default;
+TableCacheSlot::TableCacheSlot(const TableCacheSlot &) : TableCacheSlot() {}
+TableCacheSlot::TableCacheSlot(TableCacheSlot &&) noexcept : TableCacheSlot() {}
+TableCacheSlot &TableCacheSlot::operator=(const TableCacheSlot &)
+{
+    cache_ = std::make_unique<Cache>();
+    return *this;
+}
+TableCacheSlot &TableCacheSlot::operator=(TableCacheSlot &&) noexcept
+{
+    cache_ = std::make_unique<Cache>();
+    return *this;
+}
+
+const Table &SheetGrid::table(int beginRow) const
+{
+    TableCacheSlot::Cache &cache = tables_.cache();
+    // Held while a table is made: another check of the sheet waits for it
+    // rather than making it again.
+    const std::lock_guard lock(cache.mutex);
+    auto found = std::find_if(cache.entries.begin(), cache.entries.end(),
+                              [&](const auto &e) { return e->beginRow == beginRow; });
+    if (found == cache.entries.end()) {
+        auto entry = std::make_unique<TableCacheSlot::Cache::Entry>();
+        entry->beginRow = beginRow;
+        try {
+            entry->table.emplace(extractTable(*this, beginRow));
+        } catch (const Failure &f) {
+            entry->failure = f.description();
+        }
+        cache.entries.push_back(std::move(entry));
+        found = cache.entries.end() - 1;
+    }
+    if (!(*found)->table)
+        throw Failure((*found)->failure);
+    return *(*found)->table;
 }
 
 int Table::gridColumnOf(const QString &label) const

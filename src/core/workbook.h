@@ -7,9 +7,11 @@
 #include "report.h"
 #include "xls/xls_reader.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +22,23 @@ namespace tabrix {
 
 class Table;
 class SheetGrid;
+
+// The tables a grid has handed out, kept for later askers. Copies and moves
+// of a grid start without any: a table refers to the grid it came from.
+class TableCacheSlot {
+public:
+    struct Cache;
+    TableCacheSlot();
+    ~TableCacheSlot();
+    TableCacheSlot(const TableCacheSlot &);
+    TableCacheSlot(TableCacheSlot &&) noexcept;
+    TableCacheSlot &operator=(const TableCacheSlot &);
+    TableCacheSlot &operator=(TableCacheSlot &&) noexcept;
+    Cache &cache() const { return *cache_; }
+
+private:
+    std::unique_ptr<Cache> cache_;
+};
 struct Workbook;
 Table extractTable(const SheetGrid &grid, int beginRow);
 
@@ -63,6 +82,10 @@ public:
     // texts and logical values become numbers).
     CellValue valueAsRead(int row, int col) const;
     const ColumnInfo &column(int col) const;
+    // The table from grid row `beginRow` (as extractTable), made the first
+    // time it is asked for and kept while the grid lives, for every check of
+    // the sheet on any thread. Fails like extractTable, each time.
+    const Table &table(int beginRow) const;
     // Cell text at a grid position as its whole grid column reads it.
     QString text(int row, int col) const;
     // A metadata cell: cell text, but fails when `row` lies below the last
@@ -111,6 +134,7 @@ private:
     std::vector<ColumnInfo> columns_;
     QString labelFirst_;
     std::vector<GridArea> merged_;
+    TableCacheSlot tables_;
 };
 
 // True when the grid is exactly 47 columns wide (A to AU).
@@ -194,6 +218,7 @@ private:
     std::vector<CellValue> values_;
     std::vector<int> recordGridRows_;          // grid row of each record
     QStringList labels_;
+    QHash<QString, int> positionOfLabel_;    // the rightmost column of each label
 };
 
 // Table extraction with begin row N; fails when nothing remains. The table

@@ -207,7 +207,7 @@ void check(const CheckContext &ctx, int sheetIndex)
     if (!check_27_134::checkHeader(sink, grid, sheetIndex, check_27_134::kEventHeader))
         return;
 
-    const Table table = extractTable(grid, kTableBeginRow);
+    const Table &table = grid.table(kTableBeginRow);
     if (table.recordCount() == 0) {
         sink.line(QStringLiteral("请确认导出的excel是否正确，检测到内容为空"));
         return;

@@ -58,7 +58,7 @@ void check(const CheckContext &ctx)
     if (ts_27::refuseWorkbook(sink, workbook, {QStringLiteral("27.2")}, QStringLiteral("27.2")))
         return;
     ts_27::forEachCommandSheet(sink, workbook, true, [&](int, const SheetGrid &grid, const QString &code) {
-        const Table table = extractTable(grid, ts_27::kTableBeginRow);
+        const Table &table = grid.table(ts_27::kTableBeginRow);
         for (const QString &label : {kEventLabel, kNameLabel, kCaptionLabel})
             table.require(label);
         checkSheet(sink, code, table, maxCaptionLength);

@@ -62,7 +62,7 @@ void check(const CheckContext &ctx)
     if (ts_27::refuseWorkbook(sink, workbook, ts_27::commandForms(), QStringLiteral("27")))
         return;
     ts_27::forEachCommandSheet(sink, workbook, true, [&](int, const SheetGrid &grid, const QString &code) {
-        const Table table = extractTable(grid, ts_27::kTableBeginRow);
+        const Table &table = grid.table(ts_27::kTableBeginRow);
         table.require(kSerialLabel);
         // Only text cells are serials: a number, even a valid one, is not.
         std::vector<Serial> serials;

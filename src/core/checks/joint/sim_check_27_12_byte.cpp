@@ -82,7 +82,7 @@ std::optional<QHash<QString, Command>> readCommands(ReportSink &sink, const Work
                       sheetPlace.at(ts_27::kCommandDataLength.ref()));
             return false;
         }
-        const Table table = extractTable(grid, ts_27::kTableBeginRow);
+        const Table &table = grid.table(ts_27::kTableBeginRow);
         table.require(kValueLabel);
         bool timeStamped = false;
         for (int i = 0; i < table.recordCount(); ++i) {
@@ -131,7 +131,7 @@ std::optional<std::vector<EventSheet>> readEventSheets(ReportSink &sink, const W
         const std::optional<QString> code = sheetCode(sink, grid, sheetPlace, QStringLiteral("27.2"));
         if (!code)
             return false;
-        const Table table = extractTable(grid, ts_27::kTableBeginRow);
+        const Table &table = grid.table(ts_27::kTableBeginRow);
         table.require(kSerialLabel);
         table.require(kBytesLabel);
         sheets.push_back({n, *code, readEvents(table, sheetPlace)});

@@ -88,7 +88,7 @@ void reportRepeatedCodes(ReportSink &sink, const Table &table, const Place &shee
 bool readForm29(ReportSink &sink, const Workbook &wb, PacketMap &packets)
 {
     return forEachFormSheet(sink, wb, [&](int, const SheetGrid &grid, const Place &sheet) {
-        const Table table = extractTable(grid, kPacketTableRow);
+        const Table &table = grid.table(kPacketTableRow);
         for (const QString &label : {kCodeLabel, kIdLabel, kLengthLabel})
             table.require(label);
         reportRepeatedCodes(sink, table, sheet);

@@ -53,7 +53,7 @@ bool readForm30(ReportSink &sink, const Workbook &wb, LengthMap &lengths)
     const auto isFormSheet = [](const SheetGrid &grid) { return !tooSmall(grid, kMinRows30, kMinColumns30); };
     return forEachFormSheet(sink, wb, [&](int, const SheetGrid &grid, const Place &sheet) {
         const QString code = grid.metadata(kCodeRow30, kCodeColumn30);
-        const Table table = extractTable(grid, kSegmentTableRow);
+        const Table &table = grid.table(kSegmentTableRow);
         table.require(kSegmentLengthLabel);
         std::vector<Length> list;
         list.reserve(std::size_t(table.recordCount()));

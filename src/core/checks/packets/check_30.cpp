@@ -117,7 +117,7 @@ void check(const CheckContext &ctx, int sheetIndex)
         packetLength = QStringLiteral("0");
     }
 
-    const Table table = extractTable(grid, kSegmentTableRow);
+    const Table &table = grid.table(kSegmentTableRow);
     for (const QString &label : {kName, kCode, kStart, kEnd, kLength})
         table.require(label);
     if (table.recordCount() == 0)

@@ -335,18 +335,18 @@ struct Required {
 
 std::optional<Required> firstMissing(const Settings &s, int page)
 {
+    // The lines are made only for a missing cell: most records have all.
     const QString n = QString::number(page);
-    const QString head = line_text(u"EXCEL表单第'%1'页的路号'%2'的参数代号").arg(n, s.luhao);
+    const auto head = [&] { return line_text(u"EXCEL表单第'%1'页的路号'%2'的参数代号").arg(n, s.luhao); };
     if (isEmptyText(s.luhao))
         return Required{&kLuhao, line_text(u"EXCEL表单第'%1'页的路号'nan'为空").arg(n)};
     if (isEmptyText(s.code))
-        return Required{&kCode, head + QStringLiteral("为空")};
-    const QString withCode = head + line_text(u"'%1'的").arg(s.code);
+        return Required{&kCode, head() + QStringLiteral("为空")};
     const std::pair<const QString *, const QString *> others[] = {
         {&s.sub, &kSub}, {&s.dataType, &kDataType}, {&s.display, &kDisplay}, {&s.valueType, &kValueType}};
     for (const auto &[text, label] : others)
         if (isEmptyText(*text))
-            return Required{label, withCode + *label + QStringLiteral("为空")};
+            return Required{label, head() + line_text(u"'%1'的").arg(s.code) + *label + QStringLiteral("为空")};
     return std::nullopt;
 }
 
@@ -504,7 +504,7 @@ void check(const CheckContext &ctx, int sheetIndex)
     if (form31)
         checkPacketHeader(sink, grid, page);
 
-    const Table table = extractTable(grid, table_begin_row(form));
+    const Table &table = grid.table(table_begin_row(form));
     if (form31)
         checkByteTotal(sink, grid, table, scope);
 

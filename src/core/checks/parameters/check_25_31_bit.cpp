@@ -88,7 +88,7 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
 {
     Collection c;
     c.ended = !forEachFormSheet(sink, workbook, [&](int, const SheetGrid &grid, const Place &) {
-        const Table table = extractTable(grid, beginRow);
+        const Table &table = grid.table(beginRow);
         for (int i = 0; i < table.recordCount(); ++i) {
             const Record r = table.record(i);
             const QString luhao = r.text(kLuhao);

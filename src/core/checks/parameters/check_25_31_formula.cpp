@@ -7,6 +7,9 @@
 #include "formula/formula_translate.h"
 #include "workbook.h"
 
+#include <QHash>
+#include <vector>
+
 namespace tabrix::check_25_31_formula {
 
 namespace {
@@ -34,7 +37,59 @@ QString linePrefix(const QString &luhao, const QString &code, const QString &for
     return line_text(u"路号为'%1'，注入代号为'%2'的公式'%3'").arg(luhao, code, formula);
 }
 
-void checkRecord(ReportSink &sink, const Record &record)
+// Passes writes on to another sink and keeps the text of each line.
+class LineRecorder : public ReportSink {
+public:
+    explicit LineRecorder(ReportSink &target) : target_(target) {}
+    void write(const QString &text, const Place &place) override
+    {
+        target_.write(text, place);
+        current_ += text;
+    }
+    void endLine(const Place &place) override
+    {
+        target_.endLine(place);
+        lines_.push_back(std::move(current_));
+        current_.clear();
+    }
+    const std::vector<QString> &lines() const { return lines_; }
+
+private:
+    ReportSink &target_;
+    QString current_;
+    std::vector<QString> lines_;
+};
+
+// A workbook uses few distinct formulas, one conversion for many
+// parameters: each is translated and evaluated once per check. The lines
+// the translation writes (its warnings) are written again, at the place of
+// the work in progress, wherever the formula comes back.
+class FormulaOutcomes {
+public:
+    formula::FormulaOutcome of(ReportSink &sink, const QString &formula)
+    {
+        const auto known = known_.constFind(formula);
+        if (known != known_.cend()) {
+            for (const QString &line : known->lines)
+                sink.line(line);
+            return known->outcome;
+        }
+        LineRecorder recorder(sink);
+        const PlaceScope here(recorder, sink.context());
+        const formula::FormulaOutcome outcome = formula::idsFormula(recorder, formula);
+        known_.insert(formula, {outcome, recorder.lines()});
+        return outcome;
+    }
+
+private:
+    struct Known {
+        formula::FormulaOutcome outcome;
+        std::vector<QString> lines;
+    };
+    QHash<QString, Known> known_;
+};
+
+void checkRecord(ReportSink &sink, FormulaOutcomes &outcomes, const Record &record)
 {
     // Every line about this formula, the translator's warnings included,
     // points at its cell.
@@ -48,7 +103,7 @@ void checkRecord(ReportSink &sink, const Record &record)
         sink.line(linePrefix(luhao, code, formula) + QStringLiteral("有问题"));
         return;
     }
-    const formula::FormulaOutcome outcome = formula::idsFormula(sink, formula);
+    const formula::FormulaOutcome outcome = outcomes.of(sink, formula);
     if (outcome.right)
         return;
     // The description may quote program text with comparisons in it.
@@ -66,14 +121,15 @@ void check(const CheckContext &ctx)
     ReportSink &sink = ctx.sink;
     const Workbook &workbook = ctx.workbook();
     const int beginRow = tableBeginRow(workbook);
+    FormulaOutcomes outcomes;
     forEachFormSheet(sink, workbook, [&](int, const SheetGrid &grid, const Place &) {
-        const Table table = extractTable(grid, beginRow);
+        const Table &table = grid.table(beginRow);
         if (table.recordCount() == 0)
             return true;
         for (const QString &label : {kLuhaoLabel, kCodeLabel, kFormulaLabel})
             table.require(label);
         for (int i = 0; i < table.recordCount(); ++i)
-            checkRecord(sink, table.record(i));
+            checkRecord(sink, outcomes, table.record(i));
         return true;
     });
 }
