@@ -10,6 +10,9 @@
 #include <QChar>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -338,6 +341,13 @@ bool isEmptyInTable(const CellValue &v)
 
 } // namespace
 
+namespace {
+
+// Gives every table an identity of its own for the label lookups.
+std::atomic<quint64> tablesMade{0};
+
+} // namespace
+
 Table extractTable(const SheetGrid &grid, int beginRow)
 {
     const auto rowCells = [&](int r) { return grid.rowCells(r); };
@@ -364,6 +374,7 @@ Table extractTable(const SheetGrid &grid, int beginRow)
         throw Failure(QStringLiteral("工作表'%1'第%2行及以下没有表格内容").arg(grid.name()).arg(first + 2));
 
     Table t;
+    t.id_ = ++tablesMade;
     t.grid_ = &grid;
     std::vector<int> positionOf(std::size_t(grid.width()), -1);
     for (int c = 0; c < width; ++c) {
@@ -405,9 +416,32 @@ Table extractTable(const SheetGrid &grid, int beginRow)
     return t;
 }
 
+namespace {
+
+// Checks ask a table for the same few labels record after record, always
+// through the same label strings. Each thread remembers the answers of its
+// latest lookups by table and by the label string's characters (compared
+// too, since a freed string's memory may come back with other text).
+struct LabelLookup {
+    quint64 table = 0;
+    const QChar *data = nullptr;
+    int position = -1;
+};
+thread_local std::array<LabelLookup, 64> recentLookups;
+
+} // namespace
+
 int Table::columnOf(const QString &label) const
 {
-    return positionOfLabel_.value(label, -1);
+    const QChar *data = label.constData();
+    const auto slotOf = (reinterpret_cast<std::uintptr_t>(data) >> 4) ^ std::uintptr_t(id_);
+    LabelLookup &recent = recentLookups[slotOf % recentLookups.size()];
+    if (recent.table == id_ && recent.data == data && recent.position >= 0 &&
+        utf16View(labels_[recent.position]) == utf16View(label))
+        return recent.position;
+    const int position = positionOfLabel_.value(label, -1);
+    recent = {id_, data, position};
+    return position;
 }
 
 void Table::require(const QString &label) const

@@ -219,6 +219,7 @@ private:
     std::vector<int> recordGridRows_;          // grid row of each record
     QStringList labels_;
     QHash<QString, int> positionOfLabel_;    // the rightmost column of each label
+    quint64 id_ = 0;                         // unique among the tables of a process
 };
 
 // Table extraction with begin row N; fails when nothing remains. The table

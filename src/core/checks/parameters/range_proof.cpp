@@ -105,23 +105,23 @@ RecordView::RecordView(const ParameterTexts &p) : p_(p)
 
 void RecordView::set(const QString &name, const QString &value)
 {
-    // Every value is quoted into lines: escaped here, once for all patterns
-    // (a value escaped before stays as it is).
-    const QString escaped = html_lt_gt(value);
+    // Kept as given; escaped when a line quotes it (most values never
+    // reach a line).
     for (auto &[key, held] : values_) {
         if (key == name) {
-            held = escaped;
+            held = value;
             return;
         }
     }
-    values_.emplace_back(name, escaped);
+    values_.emplace_back(name, value);
 }
 
 QString RecordView::placeholder(QStringView name) const
 {
+    // A value escaped before stays as it is.
     for (const auto &[key, held] : values_)
         if (key == name)
-            return held;
+            return html_lt_gt(held);
     // Lines quote cell texts escaped: a "<" in a cell must not hide the rest
     // of the line in the pane.
     using F = ParamField;
