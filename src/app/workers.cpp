@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "format.h"
 #include "integrations.h"
+#include "memory_setup.h"
 #include "stop.h"
 #include "version_compare.h"
 
@@ -21,6 +22,7 @@ void RunCheckThread::run()
     if (files_)
         files_->record(dir_or_file);
     check_run(sink_, dir_or_file, scope, stop_);
+    return_free_memory();
 }
 
 RunDiffThread::RunDiffThread(QString oldPathIn, QString newPathIn, std::shared_ptr<WriteQueue> queue,
@@ -41,6 +43,7 @@ void RunDiffThread::run()
         compareVersions(sink_, oldPath, newPath);
     } catch (const RunStopped &) {
     }
+    return_free_memory();
 }
 
 RunUpdateThread::RunUpdateThread(std::shared_ptr<WriteQueue> queue, ProgramFiles files, QObject *parent)

@@ -62,9 +62,15 @@ void use_large_memory_pages()
         madvise(from, std::size_t(end - from) / kHugePage * kHugePage, MADV_HUGEPAGE);
 }
 
+void return_free_memory()
+{
+    malloc_trim(0);
+}
+
 #else
 
 void use_large_memory_pages() {}
+void return_free_memory() {}
 
 #endif
 

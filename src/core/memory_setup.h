@@ -15,4 +15,8 @@ namespace tabrix {
 // variables), under sanitizers and on other systems.
 void use_large_memory_pages();
 
+// Hands the memory that runs have freed back to the system (it is kept for
+// the next use otherwise): for a program that stays open after a run.
+void return_free_memory();
+
 } // namespace tabrix
