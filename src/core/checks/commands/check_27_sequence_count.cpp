@@ -7,6 +7,7 @@
 #include "workbook.h"
 
 #include <array>
+#include <functional>
 
 namespace tabrix::check_27_sequence_count {
 
@@ -29,29 +30,33 @@ QString fieldPrefix(const QString &code, const Field &field, const QString &valu
     return line_text(u"注入代号'%1'的%2'%3'").arg(code, QString::fromUtf8(field.name), value);
 }
 
+// Names a count in the lines (the field, or a range's start or end within
+// it); made only when a line or a failure quotes it, which most counts never
+// need.
+using Prefix = std::function<QString()>;
+
 // A single count "XH": reports the first rule it breaks; false then.
-// `prefix` names the count in the lines (the field, or a range's start or
-// end within it).
-bool countWellFormed(ReportSink &sink, const QString &prefix, const QString &count, CellRef at)
+bool countWellFormed(ReportSink &sink, const Prefix &prefix, const QString &count, CellRef at)
 {
-    ts_27::requireNotEmptyAfterCleaning(count, prefix);
+    if (count.isEmpty())
+        ts_27::requireNotEmptyAfterCleaning(count, prefix());
     if (!hex_text::endsWithH(count)) {
-        sink.line(prefix + QStringLiteral("不是以'H'结尾"), at);
+        sink.line(prefix() + QStringLiteral("不是以'H'结尾"), at);
         return false;
     }
     if (const auto c = hex_text::firstNonHexCharacter(hex_text::withoutLastCharacter(count))) {
-        sink.line(prefix + line_text(u"包含有字符'%1'取值超过0~F").arg(*c), at);
+        sink.line(prefix() + line_text(u"包含有字符'%1'取值超过0~F").arg(*c), at);
         return false;
     }
     return true;
 }
 
 // The value of a well-formed count; the bare "H" has no digits to compare.
-mpz_class countValue(const QString &count, const QString &prefix)
+mpz_class countValue(const QString &count, const Prefix &prefix)
 {
     const std::optional<mpz_class> value = hex_text::readHex(hex_text::withoutLastCharacter(count));
     if (!value)
-        throw Failure(prefix + QStringLiteral("没有数字，无法比较大小"));
+        throw Failure(prefix() + QStringLiteral("没有数字，无法比较大小"));
     return *value;
 }
 
@@ -60,23 +65,24 @@ mpz_class countValue(const QString &count, const QString &prefix)
 bool rangeWellFormed(ReportSink &sink, const QString &code, const Field &field, const QString &range)
 {
     const CellRef at = field.cell.ref();
-    const QString prefix = fieldPrefix(code, field, range);
+    const auto prefix = [&] { return fieldPrefix(code, field, range); };
     const int tildes = int(range.count(QLatin1Char('~')));
     if (tildes == 0) {
-        sink.line(prefix + QStringLiteral("不是'XH~YH'格式"), at);
+        sink.line(prefix() + QStringLiteral("不是'XH~YH'格式"), at);
         return false;
     }
     if (tildes > 1)
-        throw Failure(prefix + QStringLiteral("含有多个'~'，无法分出起始计数和结束计数"));
-    const QString start = range.section(QLatin1Char('~'), 0, 0);
-    const QString end = range.section(QLatin1Char('~'), 1, 1);
-    const QString startPrefix = prefix + line_text(u"的起始计数'%1'").arg(start);
-    const QString endPrefix = prefix + line_text(u"的结束计数'%1'").arg(end);
+        throw Failure(prefix() + QStringLiteral("含有多个'~'，无法分出起始计数和结束计数"));
+    const int tilde = range.indexOf(QLatin1Char('~'));
+    const QString start = range.left(tilde);
+    const QString end = range.mid(tilde + 1);
+    const Prefix startPrefix = [&] { return prefix() + line_text(u"的起始计数'%1'").arg(start); };
+    const Prefix endPrefix = [&] { return prefix() + line_text(u"的结束计数'%1'").arg(end); };
     if (!countWellFormed(sink, startPrefix, start, at) || !countWellFormed(sink, endPrefix, end, at))
         return false;
     const mpz_class startValue = countValue(start, startPrefix);
     if (countValue(end, endPrefix) <= startValue)
-        sink.line(endPrefix + line_text(u"小于起始计数'%1'").arg(start), at);
+        sink.line(endPrefix() + line_text(u"小于起始计数'%1'").arg(start), at);
     return true;
 }
 
@@ -111,7 +117,8 @@ std::optional<SequenceFields> readFields(ReportSink &sink, const SheetGrid &grid
 void seq_count(ReportSink &sink, const QString &form, const QString &code, const SequenceFields &fields)
 {
     const QString &dataType = fields.dataType;
-    if (!countWellFormed(sink, fieldPrefix(code, kDataType, dataType), dataType, kDataType.cell.ref()))
+    if (!countWellFormed(sink, [&] { return fieldPrefix(code, kDataType, dataType); }, dataType,
+                         kDataType.cell.ref()))
         return;
     if (dataType == QLatin1String("C2H"))
         return;
@@ -120,8 +127,8 @@ void seq_count(ReportSink &sink, const QString &form, const QString &code, const
     if (form == QLatin1String("27.3"))
         rangeWellFormed(sink, code, kAuxiliaryCount, fields.auxiliaryCount);
     else
-        countWellFormed(sink, fieldPrefix(code, kAuxiliaryCount, fields.auxiliaryCount), fields.auxiliaryCount,
-                        kAuxiliaryCount.cell.ref());
+        countWellFormed(sink, [&] { return fieldPrefix(code, kAuxiliaryCount, fields.auxiliaryCount); },
+                        fields.auxiliaryCount, kAuxiliaryCount.cell.ref());
 }
 
 void check(const CheckContext &ctx)

@@ -178,10 +178,15 @@ QString RecordView::fill(QStringView pattern) const
 
 Number RecordView::readNumber(const QString &text, NumberMode mode, const QString &what) const
 {
+    return readNumber(text, mode, [&] { return what; });
+}
+
+Number RecordView::readNumber(const QString &text, NumberMode mode, const std::function<QString()> &what) const
+{
     if (auto number = try_parse_number(text, mode))
         return *number;
     const QString kind = mode == NumberMode::Integer ? QStringLiteral("整数") : QStringLiteral("数字");
-    throw Failure(fill(u"参数代号'{code}'的") + what + QStringLiteral("无法读作") + kind);
+    throw Failure(fill(u"参数代号'{code}'的") + what() + QStringLiteral("无法读作") + kind);
 }
 
 bool RecordView::exceedsByteBound(const Number &x)
@@ -386,7 +391,7 @@ Verdict byteNumbers(RecordView &r, const Sides &sides, bool (*inSet)(QChar), Num
             return v;
     std::array<Number, 2> numbers;
     for (int i = 0; i < 2; ++i) {
-        numbers[i] = r.readNumber(sides[i].part, mode, quotedSide(sides[i], r));
+        numbers[i] = r.readNumber(sides[i].part, mode, [&] { return quotedSide(sides[i], r); });
         // The bound is asked for first: without one the run ends, formula or not.
         if (r.exceedsByteBound(numbers[i]) && r.withoutFormula())
             return sideAt(r, sides[i], u"参数代号'{code}'的{side}'{limit}'超过路号的字节数'{n}'");
@@ -417,8 +422,8 @@ Verdict byteOtherFormat(RecordView &r, const Sides &sides)
         if (auto v = firstBadCharacter(r, s, s.part, in_dec_num,
                                        u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'字符'{c}'取值超过'0~9'"))
             return v;
-    const Number lower = r.readNumber(sides[0].part, NumberMode::Integer, quotedSide(sides[0], r));
-    const Number upper = r.readNumber(sides[1].part, NumberMode::Integer, quotedSide(sides[1], r));
+    const Number lower = r.readNumber(sides[0].part, NumberMode::Integer, [&] { return quotedSide(sides[0], r); });
+    const Number upper = r.readNumber(sides[1].part, NumberMode::Integer, [&] { return quotedSide(sides[1], r); });
     if (greater(lower, upper))
         return r.at(F::Upper, u"参数代号'{code}'的显示格式为'{display}'，但上限'{upper}'小于下限'{lower}'");
     return std::nullopt;
@@ -486,7 +491,7 @@ Verdict bitNumbers(RecordView &r, const Sides &sides, const mpz_class &width, bo
             return v;
     std::array<Number, 2> numbers;
     for (int i = 0; i < 2; ++i) {
-        numbers[i] = r.readNumber(sides[i].part, mode, quotedSide(sides[i], r));
+        numbers[i] = r.readNumber(sides[i].part, mode, [&] { return quotedSide(sides[i], r); });
         if (exceeds_bits(numbers[i], width))
             return sideAt(r, sides[i], kBitFieldExceeded);
     }

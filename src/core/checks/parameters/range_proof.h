@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <functional>
 #include <cstddef>
 #include <gmpxx.h>
 #include <optional>
@@ -117,6 +118,8 @@ public:
     // Reads a number; a text that is not one ends the run with a description
     // that names the parameter and what was being read.
     Number readNumber(const QString &text, NumberMode mode, const QString &what) const;
+    // The same, with the name of the text made only for the failure.
+    Number readNumber(const QString &text, NumberMode mode, const std::function<QString()> &what) const;
     // Exceeds the byte bound 2^(8n) - 1. The bound does not exist for a byte
     // count below 1, and asking for it then ends the run.
     bool exceedsByteBound(const Number &x);
