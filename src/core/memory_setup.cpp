@@ -1,5 +1,6 @@
 #include "memory_setup.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib> // defines __GLIBC__ where glibc is the C library
 
@@ -31,6 +32,13 @@ constexpr std::size_t kHeapStep = 64 * kMB;
 // Freed memory goes back to the system only beyond this much.
 constexpr std::size_t kKeptFree = 1024 * kMB;
 
+// glibc's per-thread heaps are reserved whole at this size and alignment on
+// 64-bit systems: a heap's start is found from any block in it.
+constexpr std::size_t kThreadHeapSize = 64 * kMB;
+
+// Where the main heap lies, once it has been set up; null before.
+std::atomic<char *> mainHeapStart{nullptr};
+
 char *alignedUp(char *p, std::size_t to)
 {
     const auto a = reinterpret_cast<std::uintptr_t>(p);
@@ -58,8 +66,24 @@ void use_large_memory_pages()
     if (!block || block > end || std::size_t(end - block) > 2 * kHeapReserve)
         return;
     char *const from = alignedUp(block, kHugePage);
-    if (end > from + kHugePage)
-        madvise(from, std::size_t(end - from) / kHugePage * kHugePage, MADV_HUGEPAGE);
+    if (end > from + kHugePage &&
+        madvise(from, std::size_t(end - from) / kHugePage * kHugePage, MADV_HUGEPAGE) == 0)
+        mainHeapStart = block;
+}
+
+void use_large_memory_pages_in_this_thread()
+{
+    char *const mainStart = mainHeapStart.load();
+    if (!mainStart)
+        return;
+    void *const probe = malloc(1);
+    char *const at = static_cast<char *>(probe);
+    free(probe);
+    // A thread that shares the main heap has it set up already.
+    if (!at || (at >= mainStart && at < static_cast<char *>(sbrk(0))))
+        return;
+    char *const heap = reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(at) / kThreadHeapSize * kThreadHeapSize);
+    madvise(heap, kThreadHeapSize, MADV_HUGEPAGE);
 }
 
 void return_free_memory()
@@ -70,6 +94,7 @@ void return_free_memory()
 #else
 
 void use_large_memory_pages() {}
+void use_large_memory_pages_in_this_thread() {}
 void return_free_memory() {}
 
 #endif

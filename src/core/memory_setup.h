@@ -15,6 +15,11 @@ namespace tabrix {
 // variables), under sanitizers and on other systems.
 void use_large_memory_pages();
 
+// Called by a worker thread before its work: once the program has set up
+// its memory as above, the heap this thread allocates from (one of
+// glibc's per-thread heaps) takes huge pages too. Does nothing otherwise.
+void use_large_memory_pages_in_this_thread();
+
 // Hands the memory that runs have freed back to the system (it is kept for
 // the next use otherwise): for a program that stays open after a run.
 void return_free_memory();

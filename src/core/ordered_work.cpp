@@ -1,5 +1,6 @@
 #include "ordered_work.h"
 
+#include "memory_setup.h"
 #include "stop.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void runWorkers(int count, int threads, const std::function<void(int)> &work, co
     const std::atomic<bool> *stop = stop_request();
     const auto worker = [&] {
         const StopRequestScope scoped(stop);
+        use_large_memory_pages_in_this_thread();
         for (int i = next++; i < count && !abandon.load(); i = next++)
             work(i);
     };
