@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils appstream
   time
   clang libclang-rt-14-dev
+  libreoffice-calc-nogui
 )
 
 missing=()

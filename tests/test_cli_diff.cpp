@@ -135,3 +135,21 @@ TEST(CliDiff, ExitStatuses)
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << qPrintable(r.err);
     }
 }
+
+// The sample folder opened and saved again by LibreOffice, as a user's
+// spreadsheet program writes it: nothing a check would see has changed, so
+// neither the comparison nor the check run tells the two apart.
+TEST(CliDiff, ReSavedBySpreadsheetProgramShowsNothing)
+{
+    const QString samples = QDir::toNativeSeparators(test::sourcePath(QStringLiteral("samples/ids")));
+    const QString resaved = QDir::toNativeSeparators(versionPath("libreoffice"));
+    const CliResult compared = runTabrixCheck({QStringLiteral("--diff"), samples, resaved});
+    EXPECT_EQ(compared.exitCode, 0) << qPrintable(compared.out) << qPrintable(compared.err);
+    EXPECT_EQ(compared.out, QStringLiteral("两个版本没有差别\n"));
+
+    CliResult original = runTabrixCheck({QStringLiteral("--raw"), samples});
+    CliResult again = runTabrixCheck({QStringLiteral("--raw"), resaved});
+    original.out.replace(samples, QStringLiteral("{FOLDER}"));
+    again.out.replace(resaved, QStringLiteral("{FOLDER}"));
+    EXPECT_TRUE(again.out == original.out) << qPrintable(again.out);
+}
