@@ -101,29 +101,13 @@ struct Compared {
         return -1;
     }
 
-    // Puts the text cursor into line `block` and returns where it shows.
-    QPoint showLine(int block) const
-    {
-        QTextCursor c(pane()->document()->findBlockByNumber(block));
-        pane()->setTextCursor(c);
-        pane()->ensureCursorVisible();
-        return pane()->cursorRect(c).center() + QPoint(6, 0);
-    }
+    QPoint showLine(int block) const { return test::showPaneLine(pane(), block); }
 
     // The entry `objectName` of the line's context menu, triggered when it
     // is enabled; whether it was.
     bool triggerMenuEntry(int block, const char *objectName) const
     {
-        const QPoint at = showLine(block);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pane()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(pane()->viewport(), &event);
-        QMenu *menu = nullptr;
-        test::waitUntil([&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *m = qobject_cast<QMenu *>(top); m && m->isVisible())
-                    menu = m;
-            return menu != nullptr;
-        });
+        QMenu *menu = test::openLineMenu(pane(), block);
         if (!menu)
             return false;
         auto *entry = menu->findChild<QAction *>(QLatin1String(objectName));
@@ -135,13 +119,7 @@ struct Compared {
     }
 
     // Waits until the sheet view shows the place it was sent to.
-    bool viewShown() const
-    {
-        return test::waitUntil([&] {
-            SheetView *v = w->sheetView();
-            return v && !v->loading() && v->isVisible();
-        });
-    }
+    bool viewShown() const { return test::sheetViewShown(*w.window); }
 };
 
 // The sheet view stands at `place`: its workbook and sheet, the cell or

@@ -65,14 +65,7 @@ struct CheckedSamples {
         return -1;
     }
 
-    // Puts the text cursor into line `block` and returns where it shows.
-    QPoint showLine(int block) const
-    {
-        QTextCursor c(pane()->document()->findBlockByNumber(block));
-        pane()->setTextCursor(c);
-        pane()->ensureCursorVisible();
-        return pane()->cursorRect(c).center() + QPoint(6, 0);
-    }
+    QPoint showLine(int block) const { return test::showPaneLine(pane(), block); }
 
     void doubleClick(int block) const
     {
@@ -85,16 +78,7 @@ struct CheckedSamples {
     }
     void goToFromMenu(int block) const
     {
-        const QPoint at = showLine(block);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pane()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(pane()->viewport(), &event);
-        QMenu *menu = nullptr;
-        test::waitUntil([&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *m = qobject_cast<QMenu *>(top); m && m->isVisible())
-                    menu = m;
-            return menu != nullptr;
-        });
+        QMenu *menu = test::openLineMenu(pane(), block);
         ASSERT_NE(menu, nullptr);
         auto *goTo = menu->findChild<QAction *>(QStringLiteral("action_go_to_cell"));
         ASSERT_NE(goTo, nullptr);
@@ -105,13 +89,7 @@ struct CheckedSamples {
     }
 
     // Waits until the sheet view shows a place (or a line says why not).
-    bool viewShown() const
-    {
-        return test::waitUntil([&] {
-            SheetView *v = w->sheetView();
-            return v && !v->loading() && v->isVisible();
-        });
-    }
+    bool viewShown() const { return test::sheetViewShown(*w.window); }
 };
 
 // The view stands at `place`: its sheet, the cell or row selected, and

@@ -1,10 +1,16 @@
 #include "window_support.h"
 
+#include "report_pane.h"
+#include "sheet_view.h"
+
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 namespace tabrix::test {
@@ -19,6 +25,37 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+QPoint showPaneLine(app::ReportPane *pane, int block)
+{
+    QTextCursor c(pane->document()->findBlockByNumber(block));
+    pane->setTextCursor(c);
+    pane->ensureCursorVisible();
+    return pane->cursorRect(c).center() + QPoint(6, 0);
+}
+
+QMenu *openLineMenu(app::ReportPane *pane, int block)
+{
+    const QPoint at = showPaneLine(pane, block);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, pane->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(pane->viewport(), &event);
+    QMenu *menu = nullptr;
+    waitUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMenu *>(top); m && m->isVisible())
+                menu = m;
+        return menu != nullptr;
+    });
+    return menu;
+}
+
+bool sheetViewShown(const app::MainWindow &window)
+{
+    return waitUntil([&] {
+        app::SheetView *v = window.sheetView();
+        return v && !v->loading() && v->isVisible();
+    });
 }
 
 WorkingFolder::WorkingFolder() : previous_(QDir::currentPath())

@@ -6,6 +6,8 @@
 #include "main_window.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -82,6 +84,18 @@ private:
     QTemporaryDir dir_;
     QString previous_;
 };
+
+// Puts the text cursor into line `block` of the pane and returns the point
+// where that line shows, in the pane's viewport.
+QPoint showPaneLine(app::ReportPane *pane, int block);
+
+// Opens the context menu of line `block` as a right click does; the menu,
+// or null when none showed.
+QMenu *openLineMenu(app::ReportPane *pane, int block);
+
+// Waits until the window's sheet view shows a place (or a line says why
+// not).
+bool sheetViewShown(const app::MainWindow &window);
 
 // The window as a test drives it: no console redirection, fake dialogs.
 struct TestWindow {
