@@ -16,34 +16,19 @@ QString shown(const QString &text)
 }
 
 // Both places of a difference, the old one first, each named; their
-// control characters are already shown.
+// control characters are shown.
 QString bothPlaces(const diff::Difference &d, bool ansi)
 {
     QString out;
     const auto add = [&](const char16_t *side, const std::optional<Place> &place) {
-        if (!place)
-            return;
-        const QString quiet = quietPlace(*place, false);
-        if (quiet.isEmpty())
-            return;
-        out += QStringLiteral("  ") + QString::fromUtf16(side) + quiet.mid(2);
+        if (place && !place->isEmpty())
+            out += QStringLiteral("  ") + QString::fromUtf16(side) + showControls(place->describe());
     };
     add(u"旧", d.oldPlace);
     add(u"新", d.newPlace);
     if (ansi && !out.isEmpty())
         return QStringLiteral("\x1b[2m") + out + QStringLiteral("\x1b[0m");
     return out;
-}
-
-void appendOptionalText(std::string &out, const char *name, const std::optional<QString> &text)
-{
-    out += ", \"";
-    out += name;
-    out += "\": ";
-    if (text)
-        appendJsonString(out, *text);
-    else
-        out += "null";
 }
 
 void appendOptionalPlace(std::string &out, const char *name, const std::optional<Place> &place)
@@ -84,9 +69,9 @@ std::string diffJson(const diff::VersionDiff &diff)
         appendJsonString(out, diff::changeName(d.change));
         out += ", \"key\": ";
         appendJsonString(out, d.key);
-        appendOptionalText(out, "field", d.field);
-        appendOptionalText(out, "old", d.oldText);
-        appendOptionalText(out, "new", d.newText);
+        appendMember(out, "field", d.field.value_or(QString()), d.field.has_value());
+        appendMember(out, "old", d.oldText.value_or(QString()), d.oldText.has_value());
+        appendMember(out, "new", d.newText.value_or(QString()), d.newText.has_value());
         appendOptionalPlace(out, "old_place", d.oldPlace);
         appendOptionalPlace(out, "new_place", d.newPlace);
         out += "}\n";

@@ -7,8 +7,6 @@
 
 namespace tabrix::cli {
 
-namespace {
-
 void appendMember(std::string &out, const char *name, const QString &value, bool present)
 {
     out += ", \"";
@@ -19,6 +17,8 @@ void appendMember(std::string &out, const char *name, const QString &value, bool
     else
         out += "null";
 }
+
+namespace {
 
 void appendMember(std::string &out, const char *name, int value, bool present)
 {

@@ -17,6 +17,8 @@ enum class OutputMode { Human, Raw, Json };
 // dimmed on a terminal; "" for an empty place. Control characters of sheet
 // names are shown, not sent.
 QString quietPlace(const Place &place, bool ansi);
+// One text member of a JSON object (`, "name": "…"`), null when not present.
+void appendMember(std::string &out, const char *name, const QString &value, bool present);
 // The place members of a JSON object (`, "workbook": …, "column": …`), null
 // where unknown.
 void appendPlaceMembers(std::string &out, const Place &place);
