@@ -38,8 +38,7 @@ using Prefix = std::function<QString()>;
 // A single count "XH": reports the first rule it breaks; false then.
 bool countWellFormed(ReportSink &sink, const Prefix &prefix, const QString &count, CellRef at)
 {
-    if (count.isEmpty())
-        ts_27::requireNotEmptyAfterCleaning(count, prefix());
+    ts_27::requireNotEmptyAfterCleaning(count, prefix);
     if (!hex_text::endsWithH(count)) {
         sink.line(prefix() + QStringLiteral("不是以'H'结尾"), at);
         return false;

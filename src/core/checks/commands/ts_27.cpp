@@ -60,8 +60,13 @@ bool isDecimalDigits(const QString &text)
 
 void requireNotEmptyAfterCleaning(const QString &text, const QString &what)
 {
+    requireNotEmptyAfterCleaning(text, [&] { return what; });
+}
+
+void requireNotEmptyAfterCleaning(const QString &text, const std::function<QString()> &what)
+{
     if (text.isEmpty())
-        throw Failure(line_text(u"%1去掉换行符和空格后为空，无法检查其最后一个字符").arg(what));
+        throw Failure(line_text(u"%1去掉换行符和空格后为空，无法检查其最后一个字符").arg(what()));
 }
 
 Place placeIn(const Workbook &wb, int sheetIndex, CellRef cell)

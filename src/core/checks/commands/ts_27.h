@@ -42,6 +42,8 @@ bool isDecimalDigits(const QString &text);
 // A header field or value that cleaning left empty cannot be judged by its
 // last character; the run ends with a failure naming `what`.
 void requireNotEmptyAfterCleaning(const QString &text, const QString &what);
+// The same, with `what` made only for the failure.
+void requireNotEmptyAfterCleaning(const QString &text, const std::function<QString()> &what);
 
 // A place of its own for lines of the joint checks: a workbook, a sheet and
 // a cell or row of it.
