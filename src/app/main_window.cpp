@@ -158,23 +158,18 @@ MainWindow::~MainWindow()
     // Workers write to the pane's queue, which outlives them; still, a
     // thread object must not go while its thread runs. Every worker is asked
     // to stop first, so that they wind down together.
-    const auto runs = findChildren<RunCheckThread *>();
-    const auto diffs = findChildren<RunDiffThread *>();
+    const auto runs = findChildren<PaneRunThread *>();
     const auto tasks = findChildren<WindowTask *>();
-    for (RunCheckThread *run : runs)
+    for (PaneRunThread *run : runs)
         run->requestStop();
-    for (RunDiffThread *diff : diffs)
-        diff->requestStop();
     for (WindowTask *task : tasks)
         task->requestStop();
     if (update_thread_)
         update_thread_->requestInterruption();
     delete manualUpdate_; // cancels its exchange and waits for its worker
     manualUpdate_ = nullptr;
-    for (RunCheckThread *run : runs)
+    for (PaneRunThread *run : runs)
         run->wait();
-    for (RunDiffThread *diff : diffs)
-        diff->wait();
     for (WindowTask *task : tasks)
         task->wait();
     if (update_thread_)

@@ -10,10 +10,16 @@
 
 namespace tabrix::app {
 
+PaneRunThread::PaneRunThread(std::shared_ptr<WriteQueue> queue, quint64 generation, QObject *parent,
+                             std::shared_ptr<RunFiles> files)
+    : QThread(parent), sink_(std::move(queue), generation), files_(std::move(files))
+{
+}
+
 RunCheckThread::RunCheckThread(QString dirOrFile, Scope scopeIn, std::shared_ptr<WriteQueue> queue,
                                quint64 generation, QObject *parent, std::shared_ptr<RunFiles> files)
-    : QThread(parent), dir_or_file(std::move(dirOrFile)), scope(scopeIn), sink_(std::move(queue), generation),
-      files_(std::move(files))
+    : PaneRunThread(std::move(queue), generation, parent, std::move(files)), dir_or_file(std::move(dirOrFile)),
+      scope(scopeIn)
 {
 }
 
@@ -27,8 +33,8 @@ void RunCheckThread::run()
 
 RunDiffThread::RunDiffThread(QString oldPathIn, QString newPathIn, std::shared_ptr<WriteQueue> queue,
                              quint64 generation, QObject *parent, std::shared_ptr<RunFiles> files)
-    : QThread(parent), oldPath(std::move(oldPathIn)), newPath(std::move(newPathIn)),
-      sink_(std::move(queue), generation), files_(std::move(files))
+    : PaneRunThread(std::move(queue), generation, parent, std::move(files)), oldPath(std::move(oldPathIn)),
+      newPath(std::move(newPathIn))
 {
 }
 

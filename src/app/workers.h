@@ -13,50 +13,51 @@
 
 namespace tabrix::app {
 
-class RunCheckThread : public QThread {
+// A run whose writes go to the pane: a check run or a comparison of two
+// versions. Its writes go to `queue` under `generation`; a stop request ends
+// it at its next stop point, quietly. The files it reads are stamped into
+// `files` before it reads them, when given.
+class PaneRunThread : public QThread {
     Q_OBJECT
 public:
-    // The path and switches are fixed here; the run's writes go to `queue`
-    // under `generation`. The files of the path are stamped into `files`
-    // before the run reads them, when given.
-    RunCheckThread(QString dir_or_file, Scope scope, std::shared_ptr<WriteQueue> queue, quint64 generation,
-                   QObject *parent = nullptr, std::shared_ptr<RunFiles> files = {});
     // Asks the run to end at its next stop point; does not wait.
     void requestStop() { stop_ = true; }
+
+protected:
+    PaneRunThread(std::shared_ptr<WriteQueue> queue, quint64 generation, QObject *parent,
+                  std::shared_ptr<RunFiles> files);
+
+    QueuedSink sink_;
+    std::atomic<bool> stop_{false};
+    std::shared_ptr<RunFiles> files_;
+};
+
+class RunCheckThread : public PaneRunThread {
+    Q_OBJECT
+public:
+    // The path and switches are fixed here.
+    RunCheckThread(QString dir_or_file, Scope scope, std::shared_ptr<WriteQueue> queue, quint64 generation,
+                   QObject *parent = nullptr, std::shared_ptr<RunFiles> files = {});
 
     const QString dir_or_file;
     const Scope scope;
 
 protected:
     void run() override;
-
-private:
-    QueuedSink sink_;
-    std::atomic<bool> stop_{false};
-    std::shared_ptr<RunFiles> files_;
 };
 
-// A comparison of two versions, run like a check run: its writes go to
-// `queue` under `generation`, and a stop request ends it quietly. The files
-// of both paths are stamped into `files` before it reads them, when given.
-class RunDiffThread : public QThread {
+// A comparison of two versions, run like a check run.
+class RunDiffThread : public PaneRunThread {
     Q_OBJECT
 public:
     RunDiffThread(QString oldPath, QString newPath, std::shared_ptr<WriteQueue> queue, quint64 generation,
                   QObject *parent = nullptr, std::shared_ptr<RunFiles> files = {});
-    // Asks the comparison to end at its next stop point; does not wait.
-    void requestStop() { stop_ = true; }
 
     const QString oldPath;
     const QString newPath;
 
 protected:
     void run() override;
-
-private:
-    QueuedSink sink_;
-    std::atomic<bool> stop_{false};
-    std::shared_ptr<RunFiles> files_;
 };
 
 class RunUpdateThread : public QThread {
