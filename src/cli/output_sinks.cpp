@@ -51,9 +51,11 @@ void appendPlaceMembers(std::string &out, const Place &place)
 
 std::string placeObject(const Place &place)
 {
-    std::string members;
-    appendPlaceMembers(members, place);
-    return "{" + members.substr(2) + "}";
+    std::string object;
+    appendPlaceMembers(object, place);
+    object.replace(0, 2, "{"); // the members begin with ", "
+    object += '}';
+    return object;
 }
 
 StreamSink::~StreamSink()
