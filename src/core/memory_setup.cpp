@@ -36,13 +36,37 @@ constexpr std::size_t kKeptFree = 1024 * kMB;
 // 64-bit systems: a heap's start is found from any block in it.
 constexpr std::size_t kThreadHeapSize = 64 * kMB;
 
-// Where the main heap lies, once it has been set up; null before.
-std::atomic<char *> mainHeapStart{nullptr};
+// Where the main heap lies, once it has been set up; 0 before.
+std::atomic<std::uintptr_t> mainHeapStart{0};
 
-char *alignedUp(char *p, std::size_t to)
+std::uintptr_t alignedUp(std::uintptr_t a, std::size_t to)
 {
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    return reinterpret_cast<char *>((a + to - 1) / to * to);
+    return (a + to - 1) / to * to;
+}
+
+std::uintptr_t alignedDown(std::uintptr_t a, std::size_t to)
+{
+    return a / to * to;
+}
+
+// Where the heap of this thread gives a block of `size` bytes: the block is
+// freed at once, so that the heap's free top begins there. 0 when none.
+std::uintptr_t whereTheHeapGives(std::size_t size)
+{
+    void *const block = malloc(size);
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    free(block);
+    return at;
+}
+
+std::uintptr_t heapEnd()
+{
+    return reinterpret_cast<std::uintptr_t>(sbrk(0));
+}
+
+bool adviseHugePages(std::uintptr_t from, std::size_t size)
+{
+    return madvise(reinterpret_cast<void *>(from), size, MADV_HUGEPAGE) == 0;
 }
 
 } // namespace
@@ -57,33 +81,28 @@ void use_large_memory_pages()
     if (!mallopt(M_MMAP_THRESHOLD, int(2 * kHeapReserve)) ||
         !mallopt(M_TRIM_THRESHOLD, int(kKeptFree)) || !mallopt(M_TOP_PAD, int(kHeapStep)))
         return;
-    // The block lies at the start of the heap's free top; freed, the whole
-    // top is there for every later allocation.
-    char *const block = static_cast<char *>(malloc(kHeapReserve));
-    char *const end = static_cast<char *>(sbrk(0));
-    free(block);
+    // Freed, the block leaves the whole free top of the main heap for every
+    // later allocation.
+    const std::uintptr_t start = whereTheHeapGives(kHeapReserve);
+    const std::uintptr_t end = heapEnd();
     // Only a block that the heap itself gave (not a mapping of its own).
-    if (!block || block > end || std::size_t(end - block) > 2 * kHeapReserve)
+    if (!start || start > end || end - start > 2 * kHeapReserve)
         return;
-    char *const from = alignedUp(block, kHugePage);
-    if (end > from + kHugePage &&
-        madvise(from, std::size_t(end - from) / kHugePage * kHugePage, MADV_HUGEPAGE) == 0)
-        mainHeapStart = block;
+    const std::uintptr_t from = alignedUp(start, kHugePage);
+    if (end > from + kHugePage && adviseHugePages(from, alignedDown(end - from, kHugePage)))
+        mainHeapStart = start;
 }
 
 void use_large_memory_pages_in_this_thread()
 {
-    char *const mainStart = mainHeapStart.load();
+    const std::uintptr_t mainStart = mainHeapStart.load();
     if (!mainStart)
         return;
-    void *const probe = malloc(1);
-    char *const at = static_cast<char *>(probe);
-    free(probe);
+    const std::uintptr_t at = whereTheHeapGives(1);
     // A thread that shares the main heap has it set up already.
-    if (!at || (at >= mainStart && at < static_cast<char *>(sbrk(0))))
+    if (!at || (at >= mainStart && at < heapEnd()))
         return;
-    char *const heap = reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(at) / kThreadHeapSize * kThreadHeapSize);
-    madvise(heap, kThreadHeapSize, MADV_HUGEPAGE);
+    adviseHugePages(alignedDown(at, kThreadHeapSize), kThreadHeapSize);
 }
 
 void return_free_memory()
