@@ -51,9 +51,10 @@ void appendPlaceMembers(std::string &out, const Place &place)
 
 std::string placeObject(const Place &place)
 {
-    std::string object;
-    appendPlaceMembers(object, place);
-    object.replace(0, 2, "{"); // the members begin with ", "
+    std::string members;
+    appendPlaceMembers(members, place);
+    std::string object(1, '{');
+    object.append(members, 2); // the members begin with ", "
     object += '}';
     return object;
 }
