@@ -1,5 +1,6 @@
 // Sheet grids from raw sheets, metadata cells, form identification, table
 // extraction and the JSON dump.
+#include "background_release.h"
 #include "errors.h"
 #include "workbook.h"
 
@@ -441,3 +442,22 @@ TEST(DamagedInput, OddSheetsReadWithoutFault)
 }
 
 } // namespace
+
+// The last owner of a shared workbook does not free it; it is freed in the
+// background, and waiting for that sees it done.
+TEST(SharedWorkbook, FreedInTheBackgroundOnceTheLastOwnerLetsGo)
+{
+    QString path = QStringLiteral("/ids/25单.xls");
+    path.detach();
+    Workbook wb;
+    wb.path = path;
+    std::shared_ptr<const Workbook> first = share_workbook(std::move(wb));
+    std::shared_ptr<const Workbook> second = first;
+    first.reset();
+    wait_for_released_workbooks();
+    EXPECT_FALSE(path.isDetached()); // still held by the second owner
+    EXPECT_EQ(second->path, path);
+    second.reset();
+    wait_for_released_workbooks();
+    EXPECT_TRUE(path.isDetached());
+}

@@ -508,3 +508,25 @@ TEST(XlsReader, RepeatedPositionKeepsRecordOrder)
     const RawSheet s = readSheet(b::number(0, 0, 1) + b::label(0, 0, QStringLiteral("后")));
     EXPECT_EQ(cellAt(s, 0, 0).text, QStringLiteral("后"));
 }
+
+// A text repeated on every sheet reads the same everywhere, but sheets far
+// apart do not share its string: the checks of different parts of a workbook
+// run on different threads and must not share reference counts.
+TEST(XlsReader, RepeatedSharedStringReadsAlikeOnEverySheetWithoutSharingFarSheets)
+{
+    const QString repeated = QStringLiteral("单字节无符号整数");
+    std::vector<b::SheetSpec> sheets;
+    for (int i = 0; i < 40; ++i)
+        sheets.push_back({QStringLiteral("表%1").arg(i), b::labelSst(0, 0, 0) + b::labelSst(1, 0, 0)});
+    const RawWorkbook wb =
+        readBuilt(b::workbookStream(b::xfTable() + b::sst(80, 1, {b::sstString(repeated)}), sheets));
+    ASSERT_EQ(wb.sheets.size(), 40u);
+    for (const RawSheet &sheet : wb.sheets) {
+        ASSERT_EQ(sheet.cells.size(), 2u) << qPrintable(sheet.name);
+        for (const RawCell &cell : sheet.cells)
+            EXPECT_EQ(cell.value.text, repeated) << qPrintable(sheet.name);
+    }
+    const auto dataOf = [&](std::size_t sheet) { return wb.sheets[sheet].cells[0].value.text.constData(); };
+    EXPECT_EQ(wb.sheets[0].cells[1].value.text.constData(), dataOf(0)); // within a sheet: one string
+    EXPECT_NE(dataOf(0), dataOf(39));
+}

@@ -1,5 +1,6 @@
 #include "workers.h"
 
+#include "background_release.h"
 #include "check_run.h"
 #include "errors.h"
 #include "format.h"
@@ -9,6 +10,18 @@
 #include "version_compare.h"
 
 namespace tabrix::app {
+
+namespace {
+
+// The window stays open after a run: once the run's workbooks are freed,
+// their memory goes back to the system.
+void handBackMemory()
+{
+    wait_for_released_workbooks();
+    return_free_memory();
+}
+
+} // namespace
 
 PaneRunThread::PaneRunThread(std::shared_ptr<WriteQueue> queue, quint64 generation, QObject *parent,
                              std::shared_ptr<RunFiles> files)
@@ -28,7 +41,7 @@ void RunCheckThread::run()
     if (files_)
         files_->record(dir_or_file);
     check_run(sink_, dir_or_file, scope, stop_);
-    return_free_memory();
+    handBackMemory();
 }
 
 RunDiffThread::RunDiffThread(QString oldPathIn, QString newPathIn, std::shared_ptr<WriteQueue> queue,
@@ -49,7 +62,7 @@ void RunDiffThread::run()
         compareVersions(sink_, oldPath, newPath);
     } catch (const RunStopped &) {
     }
-    return_free_memory();
+    handBackMemory();
 }
 
 RunUpdateThread::RunUpdateThread(std::shared_ptr<WriteQueue> queue, ProgramFiles files, QObject *parent)

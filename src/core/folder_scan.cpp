@@ -1,5 +1,6 @@
 #include "folder_scan.h"
 
+#include "background_release.h"
 #include "ordered_work.h"
 #include "stop.h"
 
@@ -41,7 +42,7 @@ std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
     for_each_index(int(entries.size()), [&](int i) {
         stop_point();
         const QString path = native_absolute_path(entries[i]);
-        read[std::size_t(i)] = {path, std::make_shared<const Workbook>(loadWorkbook(path))};
+        read[std::size_t(i)] = {path, share_workbook(loadWorkbook(path))};
     });
     stop_point();
     return read;

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "background_release.h"
 #include "check_run.h"
 #include "format.h"
 #include "ordered_work.h"
@@ -131,8 +132,8 @@ void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const
     if (refuseNonXlsPath(sink, path))
         return;
     stop_point();
-    Workbook wb = loadWorkbook(path);
-    checkWorkbook(sink, path, wb, scope, routing);
+    const std::shared_ptr<const Workbook> wb = share_workbook(loadWorkbook(path));
+    checkWorkbook(sink, path, *wb, scope, routing);
 }
 
 void just_do_it(ReportSink &sink, const QString &path, const Workbook &workbook, const Scope &scope,

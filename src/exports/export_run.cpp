@@ -1,5 +1,6 @@
 #include "export_run.h"
 #include "line_text.h"
+#include "background_release.h"
 
 #include "errors.h"
 #include "export.h"
@@ -73,7 +74,7 @@ ExportEnvironment chosenWorkbook()
     ExportEnvironment env;
     env.workbookAt = [read = std::shared_ptr<const Workbook>()](const QString &path) mutable {
         if (!read)
-            read = std::make_shared<const Workbook>(loadWorkbook(path));
+            read = share_workbook(loadWorkbook(path));
         return read;
     };
     return env;

@@ -1,6 +1,7 @@
 #include "diff/version_diff.h"
 
 #include "diff/form_records.h"
+#include "background_release.h"
 #include "errors.h"
 #include "checks/form_sheets.h"
 #include "folder_scan.h"
@@ -266,7 +267,7 @@ Version readVersion(const QString &path)
     if (QFileInfo(path).isDir())
         return {read_folder(path).workbooks};
     const QString absolute = native_absolute_path(QFileInfo(path));
-    auto wb = std::make_shared<const Workbook>(loadWorkbook(absolute));
+    auto wb = share_workbook(loadWorkbook(absolute));
     const std::optional<QString> form = wb->formNumber();
     if (!form)
         throw Failure(QStringLiteral("无法从'%1'的第一个工作表名称确定单号").arg(absolute));

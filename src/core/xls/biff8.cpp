@@ -303,9 +303,17 @@ bool readUnicodeString(Pieces &in, bool shortCount, bool allowExtras, QString &o
 }
 
 // The shared string table. Its characters are kept in one buffer, and a
-// string becomes a QString only when a cell uses it, once (later cells share
-// it). A table of many short strings, which cells need not use, then costs a
-// few bytes per string instead of an allocation each.
+// string becomes a QString only when a cell uses it, once per group of
+// sheets (later cells of the group share it). A table of many short strings,
+// which cells need not use, then costs a few bytes per string instead of an
+// allocation each.
+//
+// Groups are runs of kSheetsPerStringGroup sheets. The checks of different
+// parts of a workbook run on different threads, and a text repeated on every
+// sheet (a data type, "/") whose reference count both threads change would
+// have them wait on each other at every cell they read: that made a large
+// workbook's check on two cores slower than on one. A copy per sheet would
+// cost an allocation for every repeated text of every sheet.
 class SharedStrings {
 public:
     // Bounds for `bytes` of table: every string takes at least 3 bytes, and
@@ -328,22 +336,31 @@ public:
         return h.skipExtras(in);
     }
     std::size_t size() const { return starts_.size() - 1; }
-    const QString &text(std::size_t index) const
+    static constexpr std::size_t kSheetsPerStringGroup = 16;
+
+    // String `index` as made for the sheet at `sheetIndex`.
+    const QString &text(std::size_t index, std::size_t sheetIndex) const
     {
         if (made_.empty())
             made_.resize(size());
-        QString &t = made_[index];
-        if (t.isNull()) {
+        Made &m = made_[index];
+        const std::size_t group = sheetIndex / kSheetsPerStringGroup + 1;
+        if (m.group != group) {
             const int n = int(starts_[index + 1] - starts_[index]);
-            t = n == 0 ? emptyText() : QString(chars_.data() + starts_[index], n);
+            m.text = n == 0 ? emptyText() : QString(chars_.data() + starts_[index], n);
+            m.group = group;
         }
-        return t;
+        return m.text;
     }
 
 private:
+    struct Made {
+        QString text;
+        std::size_t group = 0; // the group of sheets it was made for, from 1; 0: none yet
+    };
     std::vector<QChar> chars_;
     std::vector<std::uint32_t> starts_{0}; // string i is chars_[starts_[i], starts_[i + 1])
-    mutable std::vector<QString> made_;   // null until a cell asks
+    mutable std::vector<Made> made_;
 };
 
 struct SheetEntry {
@@ -505,7 +522,10 @@ std::uint64_t countCells(RecordStream records)
 // Reads the cells of one worksheet substream.
 class SheetReader {
 public:
-    SheetReader(const Globals &g, RawSheet &sheet) : g_(g), cells_(sheet.cells), merged_(sheet.merged) {}
+    SheetReader(const Globals &g, RawSheet &sheet, std::size_t sheetIndex)
+        : g_(g), sheetIndex_(sheetIndex), cells_(sheet.cells), merged_(sheet.merged)
+    {
+    }
 
     void read(RecordStream &records)
     {
@@ -608,7 +628,7 @@ private:
         const std::uint32_t index = le32(r.data + 6);
         if (index >= g_.sst.size())
             failDamaged(u"共享字符串索引越界");
-        add(r, CellValue::ofText(g_.sst.text(index)));
+        add(r, CellValue::ofText(g_.sst.text(index, sheetIndex_)));
     }
 
     // LABEL and RSTRING: the text is stored in the cell record itself.
@@ -689,6 +709,7 @@ private:
     }
 
     const Globals &g_;
+    const std::size_t sheetIndex_;
     RawCellList &cells_;
     std::vector<MergedArea> &merged_;
     Pieces pieces_;
@@ -766,7 +787,7 @@ RawWorkbook parseWorkbookStream(const QByteArray &stream)
         sheet.cells = RawCellList(ArenaAllocator<RawCell>(arena));
         sheet.cells.reserve(std::size_t(plans[i].cells));
         RecordStream records(base, plans[i].end, plans[i].start);
-        SheetReader(g, sheet).read(records);
+        SheetReader(g, sheet, i).read(records);
     }
     return wb;
 }

@@ -1,0 +1,98 @@
+#include "background_release.h"
+
+#include "workbook.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace tabrix {
+
+namespace {
+
+class Releaser {
+public:
+    // Queues `workbook` for the releasing thread, started on first use.
+    // Without a thread (the system refused one) it is freed here.
+    void release(const Workbook *workbook)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!started_ && !start())
+                return freeNow(workbook);
+            queue_.push_back(workbook);
+        }
+        queued_.notify_one();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !freeing_; });
+    }
+
+private:
+    // Called with the mutex held.
+    bool start()
+    {
+        try {
+            std::thread([this] { serve(); }).detach();
+        } catch (const std::system_error &) {
+            return false;
+        }
+        started_ = true;
+        return true;
+    }
+
+    static void freeNow(const Workbook *workbook) { delete workbook; }
+
+    [[noreturn]] void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, [this] { return !queue_.empty(); });
+            std::vector<const Workbook *> batch;
+            batch.swap(queue_);
+            freeing_ = true;
+            lock.unlock();
+            for (const Workbook *workbook : batch)
+                freeNow(workbook);
+            lock.lock();
+            freeing_ = false;
+            if (queue_.empty())
+                idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable idle_;
+    std::vector<const Workbook *> queue_;
+    bool started_ = false;
+    bool freeing_ = false;
+};
+
+// Never destroyed: the releasing thread may still be at work while the
+// process ends.
+Releaser &releaser()
+{
+    static Releaser *const instance = new Releaser;
+    return *instance;
+}
+
+} // namespace
+
+std::shared_ptr<const Workbook> share_workbook(Workbook &&workbook)
+{
+    return std::shared_ptr<const Workbook>(new Workbook(std::move(workbook)),
+                                           [](const Workbook *wb) { releaser().release(wb); });
+}
+
+void wait_for_released_workbooks()
+{
+    releaser().waitUntilIdle();
+}
+
+} // namespace tabrix
