@@ -69,6 +69,24 @@ bool adviseHugePages(std::uintptr_t from, std::size_t size)
     return madvise(reinterpret_cast<void *>(from), size, MADV_HUGEPAGE) == 0;
 }
 
+// Below this, free heap space is not worth setting aside; it also leaves
+// room for the allocator's own bookkeeping.
+constexpr std::size_t kMinimumSetAside = 64 * 1024;
+
+// A heap's 2 MB stretch that already holds 4 KB pages (written before the
+// advice) would go on giving every page one fault at a time. Its free space
+// from `at` (where the heap gives next) up to `boundary` is set aside: a
+// block that fills it is taken and kept for good. That is address space
+// only, never touched; later blocks come from the huge pages above.
+void setAsideBelow(std::uintptr_t at, std::uintptr_t boundary)
+{
+    // Stored, so that the block is taken (an unused one may be left out by
+    // the compiler) and stays reachable.
+    static std::atomic<void *> latestSetAside{nullptr};
+    if (at + kMinimumSetAside < boundary)
+        latestSetAside = malloc(boundary - at - kMinimumSetAside);
+}
+
 } // namespace
 
 void use_large_memory_pages()
@@ -89,8 +107,10 @@ void use_large_memory_pages()
     if (!start || start > end || end - start > 2 * kHeapReserve)
         return;
     const std::uintptr_t from = alignedUp(start, kHugePage);
-    if (end > from + kHugePage && adviseHugePages(from, alignedDown(end - from, kHugePage)))
+    if (end > from + kHugePage && adviseHugePages(from, alignedDown(end - from, kHugePage))) {
         mainHeapStart = start;
+        setAsideBelow(start, from);
+    }
 }
 
 void use_large_memory_pages_in_this_thread()
@@ -102,7 +122,10 @@ void use_large_memory_pages_in_this_thread()
     // A thread that shares the main heap has it set up already.
     if (!at || (at >= mainStart && at < heapEnd()))
         return;
-    adviseHugePages(alignedDown(at, kThreadHeapSize), kThreadHeapSize);
+    const std::uintptr_t heapStart = alignedDown(at, kThreadHeapSize);
+    // Once per heap: a later thread on the same heap finds it set aside.
+    if (adviseHugePages(heapStart, kThreadHeapSize))
+        setAsideBelow(at, heapStart + kHugePage);
 }
 
 void return_free_memory()
