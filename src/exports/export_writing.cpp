@@ -3,13 +3,13 @@
 
 #include "errors.h"
 #include "format.h"
+#include "xlsx_library.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
 #include <ctime>
-#include <xlsxwriter.h>
 
 namespace tabrix {
 
@@ -207,15 +207,16 @@ void write_export_workbook(const QString &fullPath, const ExportTable &table)
     if (!QFileInfo(folder).isDir())
         throw Failure(line_text(u"导出中止：文件夹'%1'不存在，没有写出文件").arg(html_lt_gt(folder)));
 
+    const XlsxLibrary &xlsx = xlsx_library();
     const QByteArray encoded = QFile::encodeName(fullPath);
-    lxw_workbook *workbook = workbook_new(encoded.constData());
+    lxw_workbook *workbook = xlsx.workbookNew(encoded.constData());
     if (!workbook)
         throw Failure(line_text(u"导出中止：无法创建文件'%1'").arg(html_lt_gt(fullPath)));
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_worksheet *sheet = xlsx.workbookAddWorksheet(workbook, nullptr);
     lxw_error firstError = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     auto put = [&](int row, int col, const QString &text) {
         // An empty text leaves its cell empty: .xlsx stores no empty text cells.
-        const lxw_error e = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), nullptr);
+        const lxw_error e = xlsx.worksheetWriteString(sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), nullptr);
         if (firstError == LXW_NO_ERROR)
             firstError = e;
     };
@@ -226,13 +227,13 @@ void write_export_workbook(const QString &fullPath, const ExportTable &table)
             for (int c = 0; c < table.rows[r].size(); ++c)
                 put(int(r) + 1, c, table.rows[r][c]);
     }
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = xlsx.workbookClose(workbook);
     if (firstError == LXW_NO_ERROR)
         firstError = closed;
     if (firstError != LXW_NO_ERROR) {
         QFile::remove(fullPath);
         throw Failure(line_text(u"导出中止：写出文件'%1'失败（%2）")
-                          .arg(html_lt_gt(fullPath), QString::fromUtf8(lxw_strerror(firstError))));
+                          .arg(html_lt_gt(fullPath), QString::fromUtf8(xlsx.errorText(firstError))));
     }
 }
 
