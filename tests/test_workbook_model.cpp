@@ -326,6 +326,14 @@ TEST(TableExtraction, LabelsAndRecordAccess)
     EXPECT_EQ(t.record(1).text(4), QStringLiteral("nan"));
     EXPECT_TRUE(r0.has(QStringLiteral("值")));
     EXPECT_FALSE(r0.has(QStringLiteral("代号")));
+    // Labels made at run time, each freed before the next one is made: the
+    // next one often gets the same memory, and must still find its own column.
+    for (int i = 0; i < 20; ++i) {
+        for (const auto &[label, column] : {std::pair{"值", 3}, std::pair{"路号(B)", 0}, std::pair{"代号", -1}}) {
+            const QString made = QString::fromUtf8(label);
+            EXPECT_EQ(t.columnOf(made), column) << label;
+        }
+    }
 }
 
 TEST(TableExtraction, MissingLabelFailsNamingIt)

@@ -420,14 +420,22 @@ namespace {
 
 // Checks ask a table for the same few labels record after record, always
 // through the same label strings. Each thread remembers the answers of its
-// latest lookups by table and by the label string's characters (compared
-// too, since a freed string's memory may come back with other text).
+// latest lookups by table and by the label string's characters. A label
+// written as a literal keeps its characters where they are for good, so its
+// address alone tells it; another label's text is compared too, since a
+// freed string's memory may come back with other text.
 struct LabelLookup {
     quint64 table = 0;
     const QChar *data = nullptr;
     int position = -1;
+    bool literal = false;
 };
 thread_local std::array<LabelLookup, 64> recentLookups;
+
+bool isLiteral(const QString &text)
+{
+    return const_cast<QString &>(text).data_ptr()->ref.isStatic();
+}
 
 } // namespace
 
@@ -437,10 +445,10 @@ int Table::columnOf(const QString &label) const
     const auto slotOf = (reinterpret_cast<std::uintptr_t>(data) >> 4) ^ std::uintptr_t(id_);
     LabelLookup &recent = recentLookups[slotOf % recentLookups.size()];
     if (recent.table == id_ && recent.data == data && recent.position >= 0 &&
-        utf16View(labels_[recent.position]) == utf16View(label))
+        (recent.literal || utf16View(labels_[recent.position]) == utf16View(label)))
         return recent.position;
     const int position = positionOfLabel_.value(label, -1);
-    recent = {id_, data, position};
+    recent = {id_, data, position, isLiteral(label)};
     return position;
 }
 
