@@ -50,6 +50,7 @@ TEST(LuhaoFormat, SplitsStartEndAndCountsBytes)
         EXPECT_EQ(show(p.start), c.start);
         EXPECT_EQ(show(p.end), c.end);
         EXPECT_EQ(p.byteCount, c.count);
+        EXPECT_EQ(luhao_byte_count(QString::fromUtf8(c.text)), c.count);
     }
 }
 
@@ -64,6 +65,7 @@ TEST(LuhaoFormat, EmptyPieceBetweenDigitsFails)
     for (const char *text : {"5-", "-5", "-"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(luhao_format(text), Failure);
+        EXPECT_THROW(luhao_byte_count(text), Failure);
     }
 }
 

@@ -32,13 +32,8 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-bool allAsciiDigits(const QString &s)
-{
-    return std::all_of(s.begin(), s.end(), isAsciiDigit);
-}
-
 // The value of up to 9 decimal digits: it fits a long on every platform.
-long shortDigitsValue(const QString &digits)
+long shortDigitsValue(QStringView digits)
 {
     long value = 0;
     for (const QChar c : digits)
@@ -46,35 +41,71 @@ long shortDigitsValue(const QString &digits)
     return value;
 }
 
-mpz_class digitsToInteger(const QString &digits)
+mpz_class digitsToInteger(QStringView digits)
 {
     if (digits.size() <= 9)
         return mpz_class(shortDigitsValue(digits));
-    return mpz_class(digits.toStdString(), 10);
+    return mpz_class(digits.toString().toStdString(), 10);
+}
+
+// A 路号 cut at its dashes, as views into the cell text.
+struct LuhaoPieces {
+    QStringView start;
+    QStringView end;
+    bool countable = false; // one dash between decimal digits only
+};
+
+LuhaoPieces luhaoPieces(const QString &text)
+{
+    // One pass over the (short) text: where the first dash is, whether there
+    // is another, and whether everything else is a decimal digit.
+    const QStringView view(text);
+    qsizetype firstDash = -1;
+    bool digitsOnly = true;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const QChar c = view[i];
+        if (c == QLatin1Char('-')) {
+            if (firstDash >= 0)
+                return {view.left(firstDash), view.mid(firstDash + 1)};
+            firstDash = i;
+        } else if (!isAsciiDigit(c)) {
+            digitsOnly = false;
+        }
+    }
+    if (firstDash < 0)
+        return {view, view};
+    const QStringView start = view.left(firstDash);
+    const QStringView end = view.mid(firstDash + 1);
+    if (!digitsOnly)
+        return {start, end};
+    if (start.isEmpty() || end.isEmpty())
+        throw Failure(QStringLiteral("路号'%1'的起止字节缺少数字，无法计算字节数").arg(html_lt_gt(text)));
+    return {start, end, true};
+}
+
+mpz_class byteCountOf(const LuhaoPieces &p)
+{
+    if (!p.countable)
+        return 0;
+    // Byte numbers are short: up to 9 digits each, the count fits a long.
+    if (p.start.size() <= 9 && p.end.size() <= 9)
+        return mpz_class(shortDigitsValue(p.end) - shortDigitsValue(p.start) + 1);
+    return digitsToInteger(p.end) - digitsToInteger(p.start) + 1;
 }
 
 } // namespace
 
 LuhaoParts luhao_format(const QString &text)
 {
-    const int firstDash = text.indexOf(QLatin1Char('-'));
-    if (firstDash < 0)
-        return {text, text, 0};
+    const LuhaoPieces p = luhaoPieces(text);
+    if (p.start.size() == text.size())
+        return {text, text, 0}; // no dash: the text is both ends, shared
+    return {p.start.toString(), p.end.toString(), byteCountOf(p)};
+}
 
-    const int secondDash = text.indexOf(QLatin1Char('-'), firstDash + 1);
-    if (secondDash >= 0)
-        return {text.left(firstDash), text.mid(firstDash + 1), 0};
-
-    const QString start = text.left(firstDash);
-    const QString end = text.mid(firstDash + 1);
-    if (!allAsciiDigits(start) || !allAsciiDigits(end))
-        return {start, end, 0};
-    if (start.isEmpty() || end.isEmpty())
-        throw Failure(QStringLiteral("路号'%1'的起止字节缺少数字，无法计算字节数").arg(html_lt_gt(text)));
-    // Byte numbers are short: up to 9 digits each, the count fits a long.
-    if (start.size() <= 9 && end.size() <= 9)
-        return {start, end, mpz_class(shortDigitsValue(end) - shortDigitsValue(start) + 1)};
-    return {start, end, digitsToInteger(end) - digitsToInteger(start) + 1};
+mpz_class luhao_byte_count(const QString &text)
+{
+    return byteCountOf(luhaoPieces(text));
 }
 
 ParaParts para_truncate(const QString &text)

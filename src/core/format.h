@@ -29,6 +29,8 @@ struct LuhaoParts {
 // "1-2-3" -> "1", "2-3", 0; "A-3" -> "A", "3", 0. Throws Failure for two
 // pieces of which one is empty ("5-", "-5", "-").
 LuhaoParts luhao_format(const QString &text);
+// luhao_format(text).byteCount, without making the two pieces.
+mpz_class luhao_byte_count(const QString &text);
 
 // A parameter code cut at "/": the number of pieces and the last piece.
 // "TM/A/12" -> 3, "12"; "" -> 1, "".

@@ -200,7 +200,7 @@ void checkByteTotal(ReportSink &sink, const SheetGrid &grid, const Table &table,
         // Each parameter's bytes count once: further sub codes of a bit
         // field and extra value rows add nothing.
         if (t.sub == QLatin1String("1") || t.sub == QLatin1String("/") || isEmptyText(t.sub))
-            total += luhao_format(t.luhao).byteCount;
+            total += luhao_byte_count(t.luhao);
         if (scope.luhao) {
             const ParaParts parts = para_truncate(t.code);
             if (parts.pieces >= 2 && parts.last != t.luhao)
@@ -352,7 +352,7 @@ std::optional<Required> firstMissing(const Settings &s, int page)
 
 bool dataTypeFits(const Settings &s, const QString &combined)
 {
-    const mpz_class n = luhao_format(s.luhao).byteCount;
+    const mpz_class n = luhao_byte_count(s.luhao);
     // "其它" alone is a lower bound; "其它类型" needs exactly 3 bytes.
     if (s.dataType == u"其它")
         return n >= 3;

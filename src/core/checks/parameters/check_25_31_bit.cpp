@@ -197,7 +197,7 @@ void checkBitLayout(ReportSink &sink, const std::vector<BitRecord> &bits, std::s
             finding(sink, line_text(u"参数代号'%1'的起始位'%2'与数据类型'%3'不一致").arg(code, first.startBit, first.dataType),
                       firstStart);
     } else {
-        const mpz_class luhaoBytes = luhao_format(first.luhao).byteCount;
+        const mpz_class luhaoBytes = luhao_byte_count(first.luhao);
         if (topStart != 8 * luhaoBytes - 1)
             finding(sink, line_text(u"参数代号'%1'的起始位'%2'与路号'%3'不一致").arg(code, first.startBit, first.luhao),
                       firstStart);

@@ -141,7 +141,7 @@ QString RecordView::placeholder(QStringView name) const
 const mpz_class &RecordView::byteCount()
 {
     if (!byteCount_) {
-        byteCount_ = luhao_format(p_[ParamField::Luhao]).byteCount;
+        byteCount_ = luhao_byte_count(p_[ParamField::Luhao]);
         set(QStringLiteral("n"), QString::fromStdString(byteCount_->get_str(10)));
     }
     return *byteCount_;
