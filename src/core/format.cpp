@@ -259,7 +259,7 @@ std::optional<Number> try_parse_number(const QString &text, NumberMode mode)
 Number parse_number(const QString &text, NumberMode mode)
 {
     if (auto n = try_parse_number(text, mode))
-        return *n;
+        return std::move(*n);
     const QString what = mode == NumberMode::Integer ? QStringLiteral("整数") : QStringLiteral("数字");
     throw Failure(QStringLiteral("无法将'%1'读作%2").arg(html_lt_gt(text), what));
 }

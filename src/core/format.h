@@ -61,7 +61,9 @@ public:
 
     bool isInteger() const { return std::holds_alternative<mpz_class>(value_); }
     // The exact integer; only when isInteger().
-    const mpz_class &integer() const { return std::get<mpz_class>(value_); }
+    const mpz_class &integer() const & { return std::get<mpz_class>(value_); }
+    // The same, taken out of a number that is not needed any more.
+    mpz_class integer() && { return std::move(std::get<mpz_class>(value_)); }
     // The value as a double (integers rounded to the nearest double).
     double toDouble() const;
     // The value as a 64-bit integer when it is an integer that fits one.
