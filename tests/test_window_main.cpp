@@ -114,8 +114,9 @@ TEST(MainWindow, MenusActionsAndToolBarAsTabled)
             EXPECT_EQ(entries[i]->text(), QString::fromUtf8(e.text)) << e.action;
             EXPECT_EQ(entries[i]->shortcut(), QKeySequence(e.shortcut)) << e.action;
             EXPECT_EQ(entries[i]->isCheckable(), e.isSwitch) << e.action;
-            if (e.isSwitch)
+            if (e.isSwitch) {
                 EXPECT_TRUE(entries[i]->isChecked()) << e.action << " is on at start";
+            }
             EXPECT_EQ(!entries[i]->icon().isNull(), e.hasIcon) << e.action;
         }
     }
@@ -191,8 +192,9 @@ TEST(MainWindow, ChoosingAFolderOrAWorkbook)
         EXPECT_EQ(!folder.read("conf/settings.json").isEmpty(), c.settingsWritten) << c.what;
         const auto &asked = w.dialogs->asked.back();
         EXPECT_EQ(asked.title, c.folder ? QStringLiteral("打开一个IDS导出的EXCEL文件夹") : QStringLiteral("打开一个IDS导出的EXCEL文件"));
-        if (!c.folder)
+        if (!c.folder) {
             EXPECT_EQ(asked.filters, QStringLiteral("EXCEL文件(*.xls)"));
+        }
     }
 }
 

@@ -39,11 +39,16 @@ struct ScannedWorkbook {
 std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
 {
     std::vector<ScannedWorkbook> read(std::size_t(entries.size()));
+    // The largest files start first, so that no thread is left reading a
+    // large one alone at the end.
+    std::vector<std::size_t> sizes;
+    for (const QFileInfo &entry : entries)
+        sizes.push_back(std::size_t(std::max<qint64>(entry.size(), 0)));
     for_each_index(int(entries.size()), [&](int i) {
         stop_point();
         const QString path = native_absolute_path(entries[i]);
         read[std::size_t(i)] = {path, share_workbook(loadWorkbook(path))};
-    });
+    }, run_threads(), largestFirst(sizes));
     stop_point();
     return read;
 }

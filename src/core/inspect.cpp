@@ -92,9 +92,13 @@ void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const 
     // Each step holds only its own workbooks, so a workbook is let go as
     // soon as the last step that needs it has ended.
     std::vector<std::function<void(ReportSink &)>> steps;
+    // The checks of one form take about as long as its workbook has cells;
+    // the joint checks are short.
+    std::vector<std::size_t> stepWork;
     for (const FolderStep &step : routing.folderSteps) {
         if (!allFound(read.found, step.forms))
             continue;
+        stepWork.push_back(step.joint.empty() ? read.workbooks.at(step.forms.first())->cellCount() : 0);
         steps.push_back([&step, &scope, &routing, workbooks = workbooksOf(read.workbooks, step.forms)](
                             ReportSink &out) mutable {
             runStep(out, step, workbooks, scope, routing);
@@ -102,7 +106,7 @@ void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const 
         });
     }
     read.workbooks.clear();
-    run_in_order(sink, steps);
+    run_in_order(sink, steps, run_threads(), largestFirst(stepWork));
     steps.clear();
 
     sink.line(repeated("~~", 50));

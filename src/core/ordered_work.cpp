@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace tabrix {
@@ -51,17 +52,37 @@ void set_run_threads(int threads)
 
 namespace {
 
-// Threads that take indexes in increasing order until none is left or
-// `abandon` is set.
-void runWorkers(int count, int threads, const std::function<void(int)> &work, const std::atomic<bool> &abandon)
+// `startFirst`, then every other index below `count` in increasing order.
+std::vector<int> startOrder(int count, const std::vector<int> &startFirst)
 {
+    std::vector<int> order;
+    std::vector<bool> taken(std::size_t(std::max(count, 0)), false);
+    for (const int i : startFirst) {
+        if (i >= 0 && i < count && !taken[std::size_t(i)]) {
+            taken[std::size_t(i)] = true;
+            order.push_back(i);
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (!taken[std::size_t(i)])
+            order.push_back(i);
+    return order;
+}
+
+// Threads that take the indexes of `order` one after another until none is
+// left, leaving out those that `skip` names when their turn comes.
+void runWorkers(const std::vector<int> &order, int threads, const std::function<void(int)> &work,
+                const std::function<bool(int)> &skip)
+{
+    const int count = int(order.size());
     std::atomic<int> next{0};
     const std::atomic<bool> *stop = stop_request();
     const auto worker = [&] {
         const StopRequestScope scoped(stop);
         use_large_memory_pages_in_this_thread();
-        for (int i = next++; i < count && !abandon.load(); i = next++)
-            work(i);
+        for (int i = next++; i < count; i = next++)
+            if (!skip(order[std::size_t(i)]))
+                work(order[std::size_t(i)]);
     };
     std::vector<std::thread> pool;
     const int extra = std::min(threads, count) - 1;
@@ -75,23 +96,32 @@ void runWorkers(int count, int threads, const std::function<void(int)> &work, co
 
 } // namespace
 
-void for_each_index(int count, const std::function<void(int)> &work, int threads)
+std::vector<int> largestFirst(const std::vector<std::size_t> &work)
+{
+    std::vector<int> order(work.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return work[std::size_t(a)] > work[std::size_t(b)]; });
+    return order;
+}
+
+void for_each_index(int count, const std::function<void(int)> &work, int threads, const std::vector<int> &startFirst)
 {
     std::vector<std::exception_ptr> failures(std::size_t(std::max(count, 0)));
-    const std::atomic<bool> never{false};
-    runWorkers(count, threads, [&](int i) {
+    runWorkers(startOrder(count, startFirst), threads, [&](int i) {
         try {
             work(i);
         } catch (...) {
             failures[std::size_t(i)] = std::current_exception();
         }
-    }, never);
+    }, [](int) { return false; });
     for (const std::exception_ptr &f : failures)
         if (f)
             std::rethrow_exception(f);
 }
 
-void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportSink &)>> &pieces, int threads)
+void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportSink &)>> &pieces, int threads,
+                  const std::vector<int> &startFirst)
 {
     const int count = int(pieces.size());
     if (threads <= 1 || count <= 1) {
@@ -108,9 +138,15 @@ void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportS
     std::vector<Slot> slots(pieces.size());
     std::mutex mutex;
     std::condition_variable finished;
-    // Set once a piece has failed: the pieces after it are not shown, so
-    // they need not start.
-    std::atomic<bool> abandon{false};
+    // The first piece that has failed (or whose lines could not be shown):
+    // the pieces after it are not shown, so those not started yet need not
+    // start. Those before it still run.
+    std::atomic<int> firstFailed{count};
+    const auto noteFailure = [&](int i) {
+        int seen = firstFailed.load();
+        while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
+        }
+    };
 
     const auto runPiece = [&](int i) {
         Slot &slot = slots[std::size_t(i)];
@@ -118,7 +154,7 @@ void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportS
             pieces[std::size_t(i)](slot.buffer);
         } catch (...) {
             slot.failure = std::current_exception();
-            abandon = true;
+            noteFailure(i);
         }
         const std::lock_guard<std::mutex> lock(mutex);
         slot.done = true;
@@ -130,14 +166,15 @@ void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportS
     std::exception_ptr failure;
     std::thread workers([&, stop = stop_request()] {
         const StopRequestScope scoped(stop);
-        runWorkers(count, threads, runPiece, abandon);
+        runWorkers(startOrder(count, startFirst), threads, runPiece, [&](int i) { return i > firstFailed.load(); });
         // Pieces never started (after a failure) count as done.
         const std::lock_guard<std::mutex> lock(mutex);
         for (Slot &slot : slots)
             slot.done = true;
         finished.notify_all();
     });
-    for (Slot &slot : slots) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        Slot &slot = slots[i];
         {
             std::unique_lock<std::mutex> lock(mutex);
             finished.wait(lock, [&] { return slot.done; });
@@ -148,7 +185,7 @@ void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportS
             slot.buffer.replayInto(sink);
         } catch (...) {
             failure = std::current_exception();
-            abandon = true;
+            noteFailure(int(i));
         }
         if (slot.failure && !failure)
             failure = slot.failure;

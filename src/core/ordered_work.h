@@ -7,6 +7,7 @@
 // it are not shown.
 #include "report.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -40,12 +41,24 @@ void set_run_threads(int threads);
 // threads and shows their writes in `sink` in order. With one thread the
 // pieces run one after another on the calling thread, writing directly.
 // Every thread takes over the caller's stop request.
+//
+// The pieces at the indexes `startFirst` start before the others, which
+// start in order: a long piece started early keeps the threads busy
+// together to the end instead of running alone last. The writes are shown
+// in the pieces' order all the same, and a failure ends the run where it
+// would in that order.
 void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportSink &)>> &pieces,
-                  int threads = run_threads());
+                  int threads = run_threads(), const std::vector<int> &startFirst = {});
 
-// Calls `work(i)` for i in [0, count) with up to `threads` threads; returns
-// when all are done. The first failure in index order is thrown after all
-// have ended. Every thread takes over the caller's stop request.
-void for_each_index(int count, const std::function<void(int)> &work, int threads = run_threads());
+// The indexes of `work` (an estimate of each piece's length), the longest
+// first; equal ones in index order.
+std::vector<int> largestFirst(const std::vector<std::size_t> &work);
+
+// Calls `work(i)` for i in [0, count) with up to `threads` threads, those in
+// `startFirst` first; returns when all are done. The first failure in index
+// order is thrown after all have ended. Every thread takes over the
+// caller's stop request.
+void for_each_index(int count, const std::function<void(int)> &work, int threads = run_threads(),
+                    const std::vector<int> &startFirst = {});
 
 } // namespace tabrix

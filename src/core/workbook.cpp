@@ -329,6 +329,14 @@ std::optional<QString> identifyForm(const QString &firstSheetName)
     return firstFormNumberMatch(firstSheetName);
 }
 
+std::size_t Workbook::cellCount() const
+{
+    std::size_t cells = 0;
+    for (const SheetGrid &sheet : sheets)
+        cells += sheet.cellCount();
+    return cells;
+}
+
 // ------------------------------------------------------- table extraction
 
 namespace {

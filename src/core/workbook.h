@@ -71,6 +71,9 @@ public:
                               bool date1904 = false);
 
     const QString &name() const { return name_; }
+    // The value-holding cells below the label row: a measure of the work a
+    // sheet makes.
+    std::size_t cellCount() const { return cellValues_.size(); }
     int width() const { return width_; }
     int height() const { return height_; }
     bool date1904() const { return date1904_; }
@@ -146,6 +149,7 @@ struct Workbook {
     std::vector<SheetGrid> sheets;
 
     QStringList sheetNames() const;
+    std::size_t cellCount() const;
     // Form number from the first sheet's name, or nothing.
     std::optional<QString> formNumber() const;
 };
