@@ -102,6 +102,6 @@ TEST(ForEachIndex, EveryIndexOnceAndTheFirstFailureInIndexOrder)
 
 TEST(LargestFirst, DescendingWithTiesInIndexOrder)
 {
-    EXPECT_EQ(largestFirst({3, 9, 0, 9, 4}), (std::vector<int>{1, 3, 4, 0, 2}));
-    EXPECT_EQ(largestFirst({}), std::vector<int>{});
+    EXPECT_EQ(largest_first({3, 9, 0, 9, 4}), (std::vector<int>{1, 3, 4, 0, 2}));
+    EXPECT_EQ(largest_first({}), std::vector<int>{});
 }

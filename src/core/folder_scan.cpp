@@ -48,7 +48,7 @@ std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
         stop_point();
         const QString path = native_absolute_path(entries[i]);
         read[std::size_t(i)] = {path, share_workbook(loadWorkbook(path))};
-    }, run_threads(), largestFirst(sizes));
+    }, run_threads(), largest_first(sizes));
     stop_point();
     return read;
 }

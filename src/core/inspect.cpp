@@ -106,7 +106,7 @@ void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const 
         });
     }
     read.workbooks.clear();
-    run_in_order(sink, steps, run_threads(), largestFirst(stepWork));
+    run_in_order(sink, steps, run_threads(), largest_first(stepWork));
     steps.clear();
 
     sink.line(repeated("~~", 50));

@@ -96,7 +96,7 @@ void runWorkers(const std::vector<int> &order, int threads, const std::function<
 
 } // namespace
 
-std::vector<int> largestFirst(const std::vector<std::size_t> &work)
+std::vector<int> largest_first(const std::vector<std::size_t> &work)
 {
     std::vector<int> order(work.size());
     std::iota(order.begin(), order.end(), 0);

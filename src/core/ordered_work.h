@@ -52,7 +52,7 @@ void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportS
 
 // The indexes of `work` (an estimate of each piece's length), the longest
 // first; equal ones in index order.
-std::vector<int> largestFirst(const std::vector<std::size_t> &work);
+std::vector<int> largest_first(const std::vector<std::size_t> &work);
 
 // Calls `work(i)` for i in [0, count) with up to `threads` threads, those in
 // `startFirst` first; returns when all are done. The first failure in index
