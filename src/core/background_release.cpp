@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,16 +16,24 @@ namespace {
 class Releaser {
 public:
     // Queues `workbook` for the releasing thread, started on first use.
-    // Without a thread (the system refused one) it is freed here.
-    void release(const Workbook *workbook)
+    // Without a thread (the system refused one) or room in the queue, it is
+    // freed here. Called from a deleter, so it never throws.
+    void release(const Workbook *workbook) noexcept
     {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (!started_ && !start())
-                return freeNow(workbook);
-            queue_.push_back(workbook);
+        std::unique_lock<std::mutex> lock(mutex_);
+        bool queued = false;
+        if (started_ || start()) {
+            try {
+                queue_.push_back(workbook);
+                queued = true;
+            } catch (const std::bad_alloc &) {
+            }
         }
-        queued_.notify_one();
+        lock.unlock();
+        if (queued)
+            queued_.notify_one();
+        else
+            freeNow(workbook);
     }
 
     void waitUntilIdle()
