@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -48,7 +47,7 @@ private:
     {
         try {
             std::thread([this] { serve(); }).detach();
-        } catch (const std::system_error &) {
+        } catch (...) { // no thread (std::system_error) or no memory for one
             return false;
         }
         started_ = true;
