@@ -38,8 +38,9 @@ Loaded failedLoading()
 
 Loaded load()
 {
-    // The library's own name (its soname), found when the program was built:
-    // the loader looks for it in the system's library folders only.
+    // The library's own name (its soname), found when the program was built;
+    // the loader looks for it where it looks for the program's other
+    // libraries.
     void *handle = dlopen(TABRIX_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return failedLoading();
