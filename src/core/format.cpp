@@ -43,8 +43,6 @@ long shortDigitsValue(QStringView digits)
 
 mpz_class digitsToInteger(QStringView digits)
 {
-    if (digits.size() <= 9)
-        return mpz_class(shortDigitsValue(digits));
     return mpz_class(digits.toString().toStdString(), 10);
 }
 

@@ -347,10 +347,6 @@ bool isEmptyInTable(const CellValue &v)
     return isEmptyValue(v) || (v.type == CellType::Text && v.text.size() == 1 && v.text.front() == QLatin1Char(' '));
 }
 
-} // namespace
-
-namespace {
-
 // Gives every table an identity of its own for the label lookups.
 std::atomic<quint64> tablesMade{0};
 

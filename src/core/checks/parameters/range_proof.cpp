@@ -184,7 +184,7 @@ Number RecordView::readNumber(const QString &text, NumberMode mode, const QStrin
 Number RecordView::readNumber(const QString &text, NumberMode mode, const std::function<QString()> &what) const
 {
     if (auto number = try_parse_number(text, mode))
-        return *number;
+        return std::move(*number);
     const QString kind = mode == NumberMode::Integer ? QStringLiteral("整数") : QStringLiteral("数字");
     throw Failure(fill(u"参数代号'{code}'的") + what() + QStringLiteral("无法读作") + kind);
 }
