@@ -53,38 +53,32 @@ sleep 6 # the sample folder's check and its lines
 import -window root "$out/screenshot.png"
 kill "$program"; wait "$program" 2>/dev/null || true; program=""
 
+# shoot_driver PICTURE TENTHS WHAT [ARGS...]: starts the screenshot driver
+# with ARGS, waits up to TENTHS tenths of a second for it to say it is
+# ready, takes the picture and stops the driver; WHAT names what did not
+# show otherwise.
+shoot_driver() {
+  local picture=$1 tenths=$2 what=$3
+  shift 3
+  rm -f "$tmp/ready"
+  (cd "$tmp/work" && exec "$root/$build/bin/tabrix-screenshot-driver" "$tmp/ready" "$@") &
+  program=$!
+  for _ in $(seq 1 "$tenths"); do
+    [ -e "$tmp/ready" ] && break
+    sleep 0.1
+  done
+  [ -e "$tmp/ready" ] || { echo "$what did not show" >&2; exit 1; }
+  import -window root "$out/$picture"
+  kill "$program"; wait "$program" 2>/dev/null || true; program=""
+}
+
 # 2. Every colour of the report lines on the pane.
-(cd "$tmp/work" && exec "$root/$build/bin/tabrix-screenshot-driver" "$tmp/ready") &
-program=$!
-for _ in $(seq 1 100); do
-  [ -e "$tmp/ready" ] && break
-  sleep 0.1
-done
-[ -e "$tmp/ready" ] || { echo "the window did not show its lines" >&2; exit 1; }
-import -window root "$out/screenshot-colours.png"
-kill "$program"; wait "$program" 2>/dev/null || true; program=""
+shoot_driver screenshot-colours.png 100 "the window's lines"
 
 # 3. The sheet view at a finding of the sample folder.
-rm -f "$tmp/ready"
-(cd "$tmp/work" && exec "$root/$build/bin/tabrix-screenshot-driver" "$tmp/ready" "$root/samples/ids") &
-program=$!
-for _ in $(seq 1 300); do
-  [ -e "$tmp/ready" ] && break
-  sleep 0.1
-done
-[ -e "$tmp/ready" ] || { echo "the sheet view did not show" >&2; exit 1; }
-import -window root "$out/screenshot-sheet-view.png"
-kill "$program"; wait "$program" 2>/dev/null || true; program=""
+shoot_driver screenshot-sheet-view.png 300 "the sheet view" "$root/samples/ids"
 
 # 4. The sample folder compared with a newer version of it.
 /usr/bin/python3 tests/fixtures/diff_versions.py "$tmp"
-rm -f "$tmp/ready"
-(cd "$tmp/work" && exec "$root/$build/bin/tabrix-screenshot-driver" "$tmp/ready" "$root/samples/ids" "$tmp/diff/new") &
-program=$!
-for _ in $(seq 1 300); do
-  [ -e "$tmp/ready" ] && break
-  sleep 0.1
-done
-[ -e "$tmp/ready" ] || { echo "the comparison did not show" >&2; exit 1; }
-import -window root "$out/screenshot-diff.png"
+shoot_driver screenshot-diff.png 300 "the comparison" "$root/samples/ids" "$tmp/diff/new"
 echo "saved $out/screenshot.png, $out/screenshot-colours.png, $out/screenshot-sheet-view.png and $out/screenshot-diff.png"
