@@ -1,6 +1,7 @@
 #include "ordered_work.h"
 
 #include "memory_setup.h"
+#include "platform.h"
 #include "stop.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ std::atomic<int> g_threads{0};
 int run_threads()
 {
     const int set = g_threads.load();
-    return set > 0 ? set : int(std::max(1u, std::thread::hardware_concurrency()));
+    return set > 0 ? set : platform::allowed_core_count();
 }
 
 void set_run_threads(int threads)
