@@ -1,14 +1,10 @@
 #include "memory_setup.h"
 
+#include "platform.h"
+
 #include <atomic>
 #include <cstdint>
-#include <cstdlib> // defines __GLIBC__ where glibc is the C library
-
-#if defined(__linux__) && defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TABRIX_OWN_ALLOCATOR 1
@@ -20,7 +16,7 @@
 
 namespace tabrix {
 
-#if defined(__linux__) && defined(__GLIBC__) && !defined(TABRIX_OWN_ALLOCATOR)
+#if !defined(TABRIX_OWN_ALLOCATOR)
 
 namespace {
 
@@ -59,16 +55,6 @@ std::uintptr_t whereTheHeapGives(std::size_t size)
     return at;
 }
 
-std::uintptr_t heapEnd()
-{
-    return reinterpret_cast<std::uintptr_t>(sbrk(0));
-}
-
-bool adviseHugePages(std::uintptr_t from, std::size_t size)
-{
-    return madvise(reinterpret_cast<void *>(from), size, MADV_HUGEPAGE) == 0;
-}
-
 // Below this, free heap space is not worth setting aside; it also leaves
 // room for the allocator's own bookkeeping.
 constexpr std::size_t kMinimumSetAside = 64 * 1024;
@@ -96,18 +82,17 @@ void use_large_memory_pages()
         return;
     // The heaps grow in large steps and keep what is freed for the next use;
     // large blocks come from them too.
-    if (!mallopt(M_MMAP_THRESHOLD, int(2 * kHeapReserve)) ||
-        !mallopt(M_TRIM_THRESHOLD, int(kKeptFree)) || !mallopt(M_TOP_PAD, int(kHeapStep)))
+    if (!platform::set_heap_growth({2 * kHeapReserve, kKeptFree, kHeapStep}))
         return;
     // Freed, the block leaves the whole free top of the main heap for every
     // later allocation.
     const std::uintptr_t start = whereTheHeapGives(kHeapReserve);
-    const std::uintptr_t end = heapEnd();
+    const std::uintptr_t end = platform::main_heap_end();
     // Only a block that the heap itself gave (not a mapping of its own).
     if (!start || start > end || end - start > 2 * kHeapReserve)
         return;
     const std::uintptr_t from = alignedUp(start, kHugePage);
-    if (end > from + kHugePage && adviseHugePages(from, alignedDown(end - from, kHugePage))) {
+    if (end > from + kHugePage && platform::advise_huge_pages(from, alignedDown(end - from, kHugePage))) {
         mainHeapStart = start;
         setAsideBelow(start, from);
     }
@@ -120,17 +105,17 @@ void use_large_memory_pages_in_this_thread()
         return;
     const std::uintptr_t at = whereTheHeapGives(1);
     // A thread that shares the main heap has it set up already.
-    if (!at || (at >= mainStart && at < heapEnd()))
+    if (!at || (at >= mainStart && at < platform::main_heap_end()))
         return;
     const std::uintptr_t heapStart = alignedDown(at, kThreadHeapSize);
     // Once per heap: a later thread on the same heap finds it set aside.
-    if (adviseHugePages(heapStart, kThreadHeapSize))
+    if (platform::advise_huge_pages(heapStart, kThreadHeapSize))
         setAsideBelow(at, heapStart + kHugePage);
 }
 
 void return_free_memory()
 {
-    malloc_trim(0);
+    platform::return_free_heap_memory();
 }
 
 #else

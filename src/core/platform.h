@@ -4,10 +4,56 @@
 // that the system provides differently is a small named function here; the
 // rest of the program calls these and has no platform conditions of its own.
 
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
 namespace tabrix::platform {
 
 // How many processors this process may run on: the affinity mask on Linux
 // and Windows (a run under `taskset -c 0-1` gets 2), at least 1.
 int allowed_core_count();
+
+// --- Memory -----------------------------------------------------------------
+
+// How the C library's heap grows and gives back. Where the C library is
+// glibc these are its malloc settings; elsewhere there are none.
+struct HeapGrowth {
+    std::size_t ownMappingFrom; // blocks this large get a mapping of their own
+    std::size_t keptFree;       // freed memory goes back beyond this much
+    std::size_t growthStep;     // the heap grows at least this much at a time
+};
+// False where the C library has no such settings or refuses one.
+bool set_heap_growth(const HeapGrowth &growth);
+// Where the main heap ends now (glibc's break), 0 where there is no such heap.
+std::uintptr_t main_heap_end();
+// Asks for transparent huge pages in [from, from + size); false where the
+// system has none or refuses.
+bool advise_huge_pages(std::uintptr_t from, std::size_t size);
+// Hands freed heap memory back to the system where the C library keeps it.
+void return_free_heap_memory();
+
+// A fresh block of `size` bytes straight from the system, or null: on Linux
+// aligned to 2 MB, in transparent huge pages and populated in one call; on
+// Windows committed at once. Released with
+// unmap_large_block and the same size.
+void *map_large_block(std::size_t size);
+void unmap_large_block(void *block, std::size_t size);
+
+// --- C library ----------------------------------------------------------------
+
+// ln|Γ(v)| without the C library's global sign variable where it has a
+// reentrant form, so that runs on several threads do not race.
+double log_gamma(double v);
+
+// --- Dynamic loading ------------------------------------------------------------
+
+// A library loaded by its file name (a soname on Linux, a DLL name on
+// Windows), searched where the program's own libraries are; null with
+// `problem` set when it cannot be loaded.
+void *load_library(const char *fileName, QString &problem);
+// A function of a loaded library, null with `problem` set when missing.
+void *library_function(void *library, const char *name, QString &problem);
 
 } // namespace tabrix::platform

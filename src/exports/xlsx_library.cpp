@@ -2,12 +2,9 @@
 
 #include "errors.h"
 #include "line_text.h"
+#include "platform.h"
 
 #include <optional>
-
-#if defined(__unix__)
-#include <dlfcn.h>
-#endif
 
 namespace tabrix {
 
@@ -19,51 +16,37 @@ struct Loaded {
     QString problem;
 };
 
-#if defined(__unix__)
-
 template <typename Function>
-bool find(void *handle, const char *name, Function &into)
+bool find(void *handle, const char *name, Function &into, QString &problem)
 {
-    into = reinterpret_cast<Function>(dlsym(handle, name));
+    into = reinterpret_cast<Function>(platform::library_function(handle, name, problem));
     return into != nullptr;
 }
 
-Loaded failedLoading()
+Loaded failedLoading(const QString &problem)
 {
-    const char *error = dlerror();
     return {std::nullopt, QStringLiteral("%1：%2")
                               .arg(QString::fromLatin1(TABRIX_XLSXWRITER_SONAME),
-                                   error ? QString::fromLocal8Bit(error) : QStringLiteral("未知原因"))};
+                                   problem.isEmpty() ? QStringLiteral("未知原因") : problem)};
 }
 
 Loaded load()
 {
-    // The library's own name (its soname), found when the program was built;
-    // the loader looks for it where it looks for the program's other
-    // libraries.
-    void *handle = dlopen(TABRIX_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
+    // The library's own name (its soname, or its DLL's name on Windows),
+    // found when the program was built; it is looked for where the program's
+    // other libraries are.
+    QString problem;
+    void *handle = platform::load_library(TABRIX_XLSXWRITER_SONAME, problem);
     if (!handle)
-        return failedLoading();
+        return failedLoading(problem);
     XlsxLibrary l{};
-    if (!find(handle, "workbook_new", l.workbookNew) ||
-        !find(handle, "workbook_add_worksheet", l.workbookAddWorksheet) ||
-        !find(handle, "worksheet_write_string", l.worksheetWriteString) ||
-        !find(handle, "workbook_close", l.workbookClose) || !find(handle, "lxw_strerror", l.errorText))
-        return failedLoading();
+    if (!find(handle, "workbook_new", l.workbookNew, problem) ||
+        !find(handle, "workbook_add_worksheet", l.workbookAddWorksheet, problem) ||
+        !find(handle, "worksheet_write_string", l.worksheetWriteString, problem) ||
+        !find(handle, "workbook_close", l.workbookClose, problem) || !find(handle, "lxw_strerror", l.errorText, problem))
+        return failedLoading(problem);
     return {l, {}};
 }
-
-#else
-
-// Elsewhere the library is linked to the program.
-Loaded load()
-{
-    return {XlsxLibrary{&::workbook_new, &::workbook_add_worksheet, &::worksheet_write_string,
-                        &::workbook_close, &::lxw_strerror},
-            {}};
-}
-
-#endif
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #pragma once
-// The xlsx writer library's functions that the exports call. On Unix-like
-// systems the library is loaded when an export first writes, not when the
-// program starts: it brings OpenSSL and zip libraries whose loading would
+// The xlsx writer library's functions that the exports call. The library is
+// loaded when an export first writes, not when the program starts: it brings OpenSSL and zip libraries whose loading would
 // add about 5 ms to every check run, which writes no .xlsx file.
 #include <xlsxwriter.h>
 

@@ -1,6 +1,7 @@
 #include "formula/eval_functions.h"
 
 #include "formula/eval_operators.h"
+#include "platform.h"
 
 #include <QStringList>
 
@@ -52,18 +53,6 @@ double checkedReal(const Function &f, const Arguments &arguments, double result,
     return result;
 }
 
-// lgamma without the C library's global sign variable, so that runs on
-// several threads do not race.
-double logGamma(double v)
-{
-#if defined(__GLIBC__)
-    int sign = 0;
-    return lgamma_r(v, &sign);
-#else
-    return std::lgamma(v);
-#endif
-}
-
 // Estimates of result sizes in bits, for failing before large work. They are
 // close (within a few dozen bits); the exact size is checked afterwards.
 constexpr double kEstimateSlackBits = 64;
@@ -87,12 +76,12 @@ double log2Falling(const mpz_class &n, unsigned long k)
 {
     if (bitLength(n) <= 52) {
         const double nd = n.get_d();
-        return (logGamma(nd + 1) - logGamma(nd - static_cast<double>(k) + 1)) / kLn2;
+        return (platform::log_gamma(nd + 1) - platform::log_gamma(nd - static_cast<double>(k) + 1)) / kLn2;
     }
     return static_cast<double>(k) * log2Of(n);  // n is far larger than k here
 }
 
-double log2Factorial(unsigned long k) { return logGamma(static_cast<double>(k) + 1) / kLn2; }
+double log2Factorial(unsigned long k) { return platform::log_gamma(static_cast<double>(k) + 1) / kLn2; }
 
 // Factorials beyond this argument are far over the size bound.
 constexpr unsigned long kMaxFactorialArgument = 10000000;
@@ -476,7 +465,7 @@ const std::array kFunctions = {
     Function{"floor",     1, 1, roundToIntegerCall, [](double v) { return std::floor(v); }},
     Function{"gamma",     1, 1, gammaCall, [](double v) { return std::tgamma(v); }, nullptr, true},
     Function{"isqrt",     1, 1, isqrtCall},
-    Function{"lgamma",    1, 1, gammaCall, logGamma, nullptr, true},
+    Function{"lgamma",    1, 1, gammaCall, platform::log_gamma, nullptr, true},
     Function{"log10",     1, 1, logOfBaseCall, [](double v) { return std::log10(v); }},
     Function{"log1p",     1, 1, realOfRealCall, [](double v) { return std::log1p(v); }},
     Function{"log2",      1, 1, logOfBaseCall, [](double v) { return std::log2(v); }},

@@ -1,10 +1,8 @@
 #include "bulk_memory.h"
 
-#include <cstdint>
+#include "platform.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include <cstdint>
 
 // Under AddressSanitizer the arena marks what it has not handed out, and a
 // gap after every piece, as unaddressable, so that overruns are still caught.
@@ -35,59 +33,30 @@ constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-#if defined(__linux__)
-// A mapping of whole huge pages at a huge page boundary, or null. Only the
-// aligned part stays mapped, so the returned range is the whole mapping.
-void *mapHugePages(std::size_t size)
-{
-    const std::size_t withSlack = size + kHugePage;
-    void *raw = mmap(nullptr, withSlack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = roundUp(start, kHugePage);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    if (const std::size_t tail = start + withSlack - (aligned + size); tail > 0)
-        munmap(reinterpret_cast<void *>(aligned + size), tail);
-    void *p = reinterpret_cast<void *>(aligned);
-    // Both are hints: without huge pages or prefaulting the memory is the same.
-    madvise(p, size, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    madvise(p, size, MADV_POPULATE_WRITE);
-#endif
-    return p;
-}
-#endif
-
 } // namespace
 
 BulkBlock::BulkBlock(std::size_t size) : size_(size)
 {
-#if defined(__linux__)
     // Smaller blocks gain nothing from a mapping of their own.
     if (size >= kHugePage) {
         mappingSize_ = roundUp(size, kHugePage);
         if (mappingSize_ < size)
             throw std::bad_alloc();
-        mapping_ = mapHugePages(mappingSize_);
+        mapping_ = platform::map_large_block(mappingSize_);
         if (!mapping_)
             throw std::bad_alloc();
         data_ = static_cast<char *>(mapping_);
         return;
     }
-#endif
     data_ = static_cast<char *>(::operator new(size));
 }
 
 BulkBlock::~BulkBlock()
 {
-#if defined(__linux__)
     if (mapping_) {
-        munmap(mapping_, mappingSize_);
+        platform::unmap_large_block(mapping_, mappingSize_);
         return;
     }
-#endif
     ::operator delete(data_);
 }
 
