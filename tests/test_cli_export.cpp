@@ -3,7 +3,10 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -80,6 +83,63 @@ TEST(CliExport, ExitStatusAndJson)
     const CliResult refused = runTabrixCheck({"--raw", "--export", "page31", fixturePath("dispatch/files/form27_2.xls")});
     EXPECT_EQ(refused.exitCode, 0);
     EXPECT_TRUE(refused.out.contains("v_v 不开心，信息提取未完成，重新开始吧！v_v"));
+}
+
+// Whether every file opens in openpyxl; `why` gets its complaint.
+bool allOpen(const QString &folder, const QStringList &names, QString *why)
+{
+    if (names.isEmpty())
+        return true;
+    QStringList args{sourcePath("tests/support/read_xlsx.py")};
+    for (const QString &name : names)
+        args << folder + "/" + name;
+    QProcess p;
+    p.start("/usr/bin/python3", args);
+    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    *why = QString::fromUtf8(p.readAllStandardError());
+    return ok;
+}
+
+TEST(CliExport, AKilledExportNeverLeavesABrokenWorkbookUnderItsName)
+{
+    QTemporaryDir dir;
+    const QString ids = copySamples(dir.path());
+    const QString form31 = ids + "/31单_XX载荷遥测源包参数.xls";
+    const QStringList args{"--raw", "--export", "ccsds", form31};
+    const QString program = TABRIX_BIN_DIR "/tabrix-check";
+
+    // One whole run gives the span over which the kills are spread.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(runTabrixCheck(args).exitCode, 0);
+    const qint64 spanUs = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
+
+    constexpr int kKills = 60;
+    for (int i = 0; i < kKills; ++i) {
+        QProcess p;
+        p.start(program, args);
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::usleep(static_cast<unsigned long>(spanUs * i / kKills));
+        p.kill();
+        p.waitForFinished();
+    }
+    QStringList scratch = QDir(ids).entryList({".tabrix-partial-*"}, QDir::Dirs | QDir::Hidden);
+    std::printf("%d kills over %lld us left %d scratch folders and %d complete files\n", kKills,
+                static_cast<long long>(spanUs), int(scratch.size()), int(exported(ids).size()));
+    QString why;
+    EXPECT_TRUE(allOpen(ids, exported(ids), &why)) << why.toStdString();
+    // Nothing else is left beside the workbooks and the exports.
+    for (const QString &name : QDir(ids).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(name.endsWith(".xls") || name.endsWith(".xlsx") || name.startsWith(".tabrix-partial-"))
+            << name.toStdString();
+
+    // A later export removes the leftovers once they are old enough to be
+    // sure no write of them is under way.
+    for (const QString &name : scratch)
+        ASSERT_EQ(QProcess::execute("touch", {"-d", "2 hours ago", ids + "/" + name}), 0);
+    ASSERT_EQ(runTabrixCheck(args).exitCode, 0);
+    EXPECT_EQ(QDir(ids).entryList({".tabrix-partial-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+    EXPECT_TRUE(allOpen(ids, exported(ids), &why)) << why.toStdString();
 }
 
 TEST(CliExport, UsageErrors)

@@ -6,6 +6,8 @@
 #include "export_support.h"
 #include "test_support.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -274,6 +276,33 @@ TEST_F(ExportTest, PacketPageRangesRunFromThePreviousPacket)
         expected.insert(expected.end(), c.rows.begin(), c.rows.end());
         EXPECT_EQ(readXlsx(d.path() + "/" + name).rows, expected) << c.what;
     }
+}
+
+TEST_F(ExportTest, WithTheClockHeldStillALinkAtTheNameKeepsTheWorkbookItPointsTo)
+{
+    // The input workbook on disk, and a link named like the export pointing
+    // at it: the export takes the next free name and the workbook stays.
+    const QString path = at("f31.xls");
+    {
+        QFile input(path);
+        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+        input.write("the workbook's bytes");
+    }
+    const QString name = "DEV-31单包名称与页码信息-" + kStamp + ".xlsx";
+    ASSERT_TRUE(QFile::link(path, at(name)));
+    const Workbook wb = workbookOf(path, "31", {sheet31("", "A", "段", 1, "PA")});
+    const QString second = "DEV-31单包名称与页码信息-" + kStamp + " (2).xlsx";
+    const QString third = "DEV-31单包名称与页码信息-" + kStamp + " (3).xlsx";
+    for (const QString &expected : {second, third}) {
+        RecordingSink sink;
+        EXPECT_EQ(export_31_page_num(sink, path, environmentOf({{path, wb}})), 1);
+        EXPECT_EQ(texts(sink).at(1), linkFile(dir.path(), expected));
+        EXPECT_EQ(written(expected).at(1), QStringList({"A", "第1-1页", "D01", "31", "PA", "D01_31_PA"}));
+    }
+    QFile input(path);
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_EQ(input.readAll(), "the workbook's bytes");
+    EXPECT_EQ(QFileInfo(at(name)).symLinkTarget(), path);
 }
 
 TEST_F(ExportTest, PacketWithoutCodeAndLastSheetWithoutDevice)

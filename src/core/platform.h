@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class QFile;
+
 namespace tabrix::platform {
 
 // How many processors this process may run on: the affinity mask on Linux
@@ -55,5 +57,56 @@ double log_gamma(double v);
 void *load_library(const char *fileName, QString &problem);
 // A function of a loaded library, null with `problem` set when missing.
 void *library_function(void *library, const char *name, QString &problem);
+
+// --- Files --------------------------------------------------------------------
+
+// A system error code (errno on Linux, GetLastError on Windows) as one short
+// text for a report line: the common causes in Chinese, others as the
+// system words them.
+QString system_error_text(int code);
+
+// What a path names once links are followed, or why that cannot be told.
+enum class PathKind {
+    Missing,      // nothing of that name (or a folder on the way is missing)
+    DanglingLink, // a link whose target does not exist
+    LinkLoop,     // links that lead back to themselves
+    NoPermission, // a folder on the way may not be searched
+    Folder,
+    RegularFile,
+    Special,      // a device, a pipe or a socket
+    Unknown,      // any other failure; `error` holds its code
+};
+struct PathStatus {
+    PathKind kind = PathKind::Unknown;
+    int error = 0; // the system's error code for Unknown
+};
+PathStatus path_status(const QString &path);
+
+// Whether the folder's entries may be listed and looked at by this process
+// (read and search permission on Linux, list permission on Windows). A
+// folder that may not is no empty folder.
+bool folder_may_be_listed(const QString &folder);
+
+// How a rename into a name that must not exist yet ended.
+enum class RenameResult { Done, NameTaken, Failed };
+struct RenameOutcome {
+    RenameResult result = RenameResult::Failed;
+    int error = 0; // the system's error code for Failed
+};
+// Renames `from` to `to` only if no entry called `to` exists (a file, a
+// folder, a link, even a dangling one): the check and the rename are one
+// step, so nothing that appears meanwhile is replaced.
+RenameOutcome rename_without_replacing(const QString &from, const QString &to);
+// Renames `from` to `to`, replacing a file or a link called `to` as a whole
+// (a link is replaced, its target is left alone).
+RenameOutcome rename_replacing(const QString &from, const QString &to);
+
+// Takes an exclusive lock on the open file without waiting; false when
+// another open file holds one. The system releases it when the process
+// ends, however it ends.
+bool try_lock_file(QFile &file);
+
+// Writes the open file's data through to the disk; false on failure.
+bool flush_to_disk(QFile &file);
 
 } // namespace tabrix::platform

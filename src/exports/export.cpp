@@ -294,7 +294,7 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
                           QStringLiteral("应用进程ID"), QStringLiteral("子系统标识"), QStringLiteral("包数据长度")};
     for (const auto &[key, f] : ccsds.entries())
         ccsdsTable.rows.push_back(QStringList{device, key[0], f[0], f[1], f[2], f[3]});
-    write_export_workbook(ccsdsTarget.fullPath, ccsdsTable);
+    const ExportTarget ccsdsWritten = ccsdsTarget.writtenAs(write_export_workbook(ccsdsTarget.fullPath, ccsdsTable));
     for (const auto &[key, f] : ccsds.entries()) {
         if (allNull(f))
             sink.line(line_text(u"发现所属包名称为'%1'的CCSDS里面的数据类型标识, 应用进程ID, 子系统标识, "
@@ -303,7 +303,7 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
     }
     sink.plainLine(kSpacer);
     announce_export(sink, QStringLiteral("<font color=orange size=5>导出CCSDS包信息成功，请在下面文件或文件夹中查看：</font>"),
-                    ccsdsTarget);
+                    ccsdsWritten);
 
     // A workbook whose payload source packets all lack their fields still
     // gets its payload file: the labels without rows.
@@ -317,9 +317,10 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
         const Fields &c = owner ? *owner : kNullFields;
         payloadTable.rows.push_back(QStringList{device, key[0], remove_tail_num(key[1]), c[0], c[1], c[2], f[0], f[1], f[2], f[3]});
     }
-    write_export_workbook(payloadTarget.fullPath, payloadTable);
+    const ExportTarget payloadWritten =
+        payloadTarget.writtenAs(write_export_workbook(payloadTarget.fullPath, payloadTable));
     announce_export(sink, QStringLiteral("<font color=orange size=5>导出载荷源包信息成功，请在下面文件或文件夹中查看：</font>"),
-                    payloadTarget);
+                    payloadWritten);
     return 1;
 }
 
@@ -428,8 +429,8 @@ int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnviro
     }
 
     require_file_name_part(device);
-    const ExportTarget target = export_target(path, device, kPage31Label, env.now());
-    write_export_workbook(target.fullPath, table);
+    const ExportTarget named = export_target(path, device, kPage31Label, env.now());
+    const ExportTarget target = named.writtenAs(write_export_workbook(named.fullPath, table));
     announce_export(sink, QStringLiteral("<font color=orange size=5>导出31单所属包对应页码完成，请在下面文件或文件夹中查看：</font>"),
                     target);
     return 1;
@@ -606,8 +607,8 @@ int export_27_page_num(ReportSink &sink, const QString &path27_1, const QString 
     }
 
     require_file_name_part(device);
-    const ExportTarget target = export_target(path27_1, device, kPage27Label, env.now());
-    write_export_workbook(target.fullPath, table);
+    const ExportTarget named = export_target(path27_1, device, kPage27Label, env.now());
+    const ExportTarget target = named.writtenAs(write_export_workbook(named.fullPath, table));
     sink.plainLine(kSpacer);
     announce_export(sink, QStringLiteral("<font color=orange size=5>导出27单页码等信息完成，请在下面文件或文件夹中查看：</font>"),
                     target);

@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "format.h"
+#include "whole_file.h"
 #include "xlsx_library.h"
 
 #include <QDir>
@@ -97,6 +98,37 @@ QString uriOf(const QString &path)
     throw Failure(line_text(u"无法为路径'%1'生成文件链接").arg(html_lt_gt(path)));
 }
 
+// Writes the table as an .xlsx file at `path`; throws Failure, whose
+// description is the reason alone, on failure.
+bool writeXlsx(const XlsxLibrary &xlsx, const QString &path, const ExportTable &table)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    lxw_workbook *workbook = xlsx.workbookNew(encoded.constData());
+    if (!workbook)
+        throw Failure(QStringLiteral("无法创建文件"));
+    lxw_worksheet *sheet = xlsx.workbookAddWorksheet(workbook, nullptr);
+    lxw_error firstError = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    auto put = [&](int row, int col, const QString &text) {
+        // An empty text leaves its cell empty: .xlsx stores no empty text cells.
+        const lxw_error e = xlsx.worksheetWriteString(sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), nullptr);
+        if (firstError == LXW_NO_ERROR)
+            firstError = e;
+    };
+    if (sheet) {
+        for (int c = 0; c < table.columns.size(); ++c)
+            put(0, c, table.columns[c]);
+        for (size_t r = 0; r < table.rows.size(); ++r)
+            for (int c = 0; c < table.rows[r].size(); ++c)
+                put(int(r) + 1, c, table.rows[r][c]);
+    }
+    const lxw_error closed = xlsx.workbookClose(workbook);
+    if (firstError == LXW_NO_ERROR)
+        firstError = closed;
+    if (firstError != LXW_NO_ERROR)
+        throw Failure(QString::fromUtf8(xlsx.errorText(firstError)));
+    return true;
+}
+
 } // namespace
 
 LocalStamp local_now()
@@ -180,6 +212,14 @@ ExportTarget export_target(const QString &sourcePath, const QString &device, con
     return t;
 }
 
+ExportTarget ExportTarget::writtenAs(const QString &writtenPath) const
+{
+    ExportTarget t = *this;
+    t.fullPath = writtenPath;
+    t.fileName = QFileInfo(writtenPath).fileName();
+    return t;
+}
+
 void require_file_name_fits(const QString &fullPath)
 {
     const QString name = QFileInfo(fullPath).fileName();
@@ -189,7 +229,7 @@ void require_file_name_fits(const QString &fullPath)
                           .arg(kMaxFileNameBytes));
 }
 
-void write_export_workbook(const QString &fullPath, const ExportTable &table)
+QString write_export_workbook(const QString &fullPath, const ExportTable &table)
 {
     require_file_name_fits(fullPath);
     auto tooLong = [](const QString &text) { return text.toUcs4().size() > kMaxCellChars; };
@@ -208,32 +248,17 @@ void write_export_workbook(const QString &fullPath, const ExportTable &table)
         throw Failure(line_text(u"导出中止：文件夹'%1'不存在，没有写出文件").arg(html_lt_gt(folder)));
 
     const XlsxLibrary &xlsx = xlsx_library();
-    const QByteArray encoded = QFile::encodeName(fullPath);
-    lxw_workbook *workbook = xlsx.workbookNew(encoded.constData());
-    if (!workbook)
-        throw Failure(line_text(u"导出中止：无法创建文件'%1'").arg(html_lt_gt(fullPath)));
-    lxw_worksheet *sheet = xlsx.workbookAddWorksheet(workbook, nullptr);
-    lxw_error firstError = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    auto put = [&](int row, int col, const QString &text) {
-        // An empty text leaves its cell empty: .xlsx stores no empty text cells.
-        const lxw_error e = xlsx.worksheetWriteString(sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), nullptr);
-        if (firstError == LXW_NO_ERROR)
-            firstError = e;
+    const auto write = [&](const QString &scratch) {
+        try {
+            return writeXlsx(xlsx, scratch, table);
+        } catch (const Failure &f) {
+            throw Failure(line_text(u"写出文件'%1'失败（%2）").arg(html_lt_gt(fullPath), f.description()));
+        }
     };
-    if (sheet) {
-        for (int c = 0; c < table.columns.size(); ++c)
-            put(0, c, table.columns[c]);
-        for (size_t r = 0; r < table.rows.size(); ++r)
-            for (int c = 0; c < table.rows[r].size(); ++c)
-                put(int(r) + 1, c, table.rows[r][c]);
-    }
-    const lxw_error closed = xlsx.workbookClose(workbook);
-    if (firstError == LXW_NO_ERROR)
-        firstError = closed;
-    if (firstError != LXW_NO_ERROR) {
-        QFile::remove(fullPath);
-        throw Failure(line_text(u"导出中止：写出文件'%1'失败（%2）")
-                          .arg(html_lt_gt(fullPath), QString::fromUtf8(xlsx.errorText(firstError))));
+    try {
+        return *write_whole_file(fullPath, AtExistingName::TakeNextFreeName, write);
+    } catch (const Failure &f) {
+        throw Failure(QStringLiteral("导出中止：") + f.description() + QStringLiteral("，没有写出文件"));
     }
 }
 

@@ -57,6 +57,9 @@ struct ExportTarget {
     QString folder;   // directory part of the source path as written
     QString fileName; // "{device}-{label}-{stamp}.xlsx"
     QString fullPath; // folder, separator, file name
+
+    // The same target under the name the file was given in the end.
+    ExportTarget writtenAs(const QString &writtenPath) const;
 };
 ExportTarget export_target(const QString &sourcePath, const QString &device, const QString &label,
                            const LocalStamp &stamp);
@@ -65,9 +68,12 @@ ExportTarget export_target(const QString &sourcePath, const QString &device, con
 // store (255 bytes).
 void require_file_name_fits(const QString &fullPath);
 
-// Writes `table` as a new .xlsx file at `fullPath`. Throws Failure when the
-// file cannot be written; a partly written file is removed.
-void write_export_workbook(const QString &fullPath, const ExportTable &table);
+// Writes `table` as a new .xlsx file at `fullPath` and returns the path it
+// was given: `fullPath`, or the next free name (write_whole_file) when an
+// entry of that name exists, which is never written over or through. The
+// file appears under its name only once complete. Throws Failure when the
+// file cannot be written; nothing is left behind then.
+QString write_export_workbook(const QString &fullPath, const ExportTable &table);
 
 // The export's heading line, then the links to the file and to its folder.
 void announce_export(ReportSink &sink, const QString &heading, const ExportTarget &target);
