@@ -1,6 +1,7 @@
 // The updater against a real TLS server on the loopback address, with
 // certificates made by openssl for each test program run.
 #include "errors.h"
+#include "platform.h"
 #include "release_info.h"
 #include "test_support.h"
 #include "tls_test_server.h"
@@ -475,6 +476,8 @@ TEST_F(Download, FailedRequestsFailWithoutFurtherLines)
 
 TEST(Upgrade, WritesTheBatchFileAndSaysTheInstallerNeedsWindows)
 {
+    if (tabrix::platform::is_windows())
+        GTEST_SKIP() << "on Windows the hand-over ends the process: the installed update test under Wine covers it";
     QTemporaryDir work;
     QFile old(work.filePath(QStringLiteral("upgrade.bat")));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -488,12 +491,15 @@ TEST(Upgrade, WritesTheBatchFileAndSaysTheInstallerNeedsWindows)
 
     QFile script(work.filePath(QStringLiteral("upgrade.bat")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    EXPECT_EQ(script.readAll(),
-              QByteArray("@echo off\r\nif not exist Setup.exe exit \r\nstart Setup.exe"));
-#ifndef Q_OS_WIN
+    // Silently over the program's folder (%2), then the program (%1) again,
+    // after a pause in which this process ends.
+    EXPECT_EQ(script.readAll(), QByteArray("@echo off\r\n"
+                                           "if not exist Setup.exe exit \r\n"
+                                           "ping -n 3 127.0.0.1 >nul\r\n"
+                                           "start \"\" /wait Setup.exe /S /D=%~2\r\n"
+                                           "start \"\" /D \"%~2\" \"%~1\""));
     ASSERT_EQ(sink.lines().size(), 1);
     EXPECT_TRUE(sink.lines()[0].contains(QStringLiteral("Windows")));
-#endif
 }
 
 // ---------------------------------------------------------------------------

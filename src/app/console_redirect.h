@@ -4,6 +4,7 @@
 // what the process writes keeps its order across the two; a reader thread
 // turns every line into a write followed by a line end, as a report line.
 // Text that ends without a line break shows once the writer pauses.
+#include "platform.h"
 #include "report_pane.h"
 
 #include <memory>
@@ -19,17 +20,14 @@ public:
     ConsoleRedirect(const ConsoleRedirect &) = delete;
     ConsoleRedirect &operator=(const ConsoleRedirect &) = delete;
 
-    bool active() const { return readEnd_ >= 0; }
+    bool active() const { return capture_.readEnd >= 0; }
 
 private:
     void readLoop();
     void post(const QByteArray &line, bool ended);
 
     std::shared_ptr<WriteQueue> queue_;
-    int readEnd_ = -1;
-    int writeEnd_ = -1;
-    int savedOut_ = -1;
-    int savedErr_ = -1;
+    platform::StreamCapture capture_;
     QtMessageHandler savedHandler_ = nullptr;
     std::thread reader_;
 };

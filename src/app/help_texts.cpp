@@ -1,14 +1,9 @@
 #include "help_texts.h"
 
+#include "platform.h"
 #include "version.h"
 
-#include <QFile>
-#include <QSysInfo>
 #include <QtGlobal>
-
-#ifdef Q_OS_UNIX
-#include <sys/utsname.h>
-#endif
 
 namespace tabrix::app {
 
@@ -28,22 +23,6 @@ QString field(const char *name, const QString &value)
     if (quote == QLatin1Char('\''))
         escaped.replace(QLatin1String("'"), QLatin1String("\\'"));
     return QLatin1String(name) + QLatin1Char('=') + quote + escaped + quote;
-}
-
-QString processorDescription()
-{
-    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
-    if (cpuinfo.open(QIODevice::ReadOnly)) {
-        // A handful of lines is enough to reach the model name.
-        for (int i = 0; i < 64 && !cpuinfo.atEnd(); ++i) {
-            const QString line = QString::fromUtf8(cpuinfo.readLine(4096));
-            if (line.startsWith(QLatin1String("model name"))) {
-                const int colon = line.indexOf(QLatin1Char(':'));
-                return line.mid(colon + 1).trimmed();
-            }
-        }
-    }
-    return QSysInfo::currentCpuArchitecture();
 }
 
 } // namespace
@@ -94,24 +73,10 @@ QString notesText()
 
 QString systemIdentification()
 {
-    QString system = QSysInfo::kernelType();
-    QString node = QSysInfo::machineHostName();
-    QString release = QSysInfo::kernelVersion();
-    QString version = QSysInfo::productVersion();
-    QString machine = QSysInfo::currentCpuArchitecture();
-#ifdef Q_OS_UNIX
-    utsname names{};
-    if (::uname(&names) == 0) {
-        system = QString::fromLocal8Bit(names.sysname);
-        node = QString::fromLocal8Bit(names.nodename);
-        release = QString::fromLocal8Bit(names.release);
-        version = QString::fromLocal8Bit(names.version);
-        machine = QString::fromLocal8Bit(names.machine);
-    }
-#endif
+    const platform::SystemIdentity id = platform::system_identity();
     const QStringList fields{
-        field("system", system),   field("node", node),       field("release", release),
-        field("version", version), field("machine", machine), field("processor", processorDescription()),
+        field("system", id.system),   field("node", id.node),       field("release", id.release),
+        field("version", id.version), field("machine", id.machine), field("processor", id.processor),
     };
     return fields.join(QLatin1String(", "));
 }

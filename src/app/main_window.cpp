@@ -9,6 +9,7 @@
 #include "help_texts.h"
 #include "integrations.h"
 #include "manual_update.h"
+#include "platform.h"
 #include "updater.h"
 #include "version.h"
 #include "workers.h"
@@ -273,7 +274,8 @@ void MainWindow::showPathInStatusBar()
 
 QString MainWindow::dialogStart() const
 {
-    return QFileInfo::exists(last_open_file_location_) ? last_open_file_location_ : QStringLiteral(".");
+    return platform::native_path(QFileInfo::exists(last_open_file_location_) ? last_open_file_location_
+                                                                             : QStringLiteral("."));
 }
 
 void MainWindow::editSwitchToggled()
@@ -342,7 +344,7 @@ void MainWindow::choose_path(const QString &path)
 
 void MainWindow::takePath(const QString &path, bool folder)
 {
-    ids_dir_ = path;
+    ids_dir_ = platform::native_path(path);
     sink_.plainLine((folder ? QStringLiteral("选择文件夹成功，当前检查路径：\n\n%1")
                             : QStringLiteral("选择文件成功，当前检查文件：\n\n%1"))
                         .arg(html_lt_gt(ids_dir_)));
@@ -430,7 +432,7 @@ QString MainWindow::proposedResultName(const QString &folder, const QString &ids
     QString name = idsDir.isEmpty() ? QString() : chosen.isDir() ? chosen.fileName() : chosen.completeBaseName();
     if (name.isEmpty())
         name = QStringLiteral("检查结果");
-    return QDir(folder).filePath(name + QStringLiteral(".txt"));
+    return platform::native_path(QDir(folder).filePath(name + QStringLiteral(".txt")));
 }
 
 std::optional<QString> MainWindow::resultTarget(const QString &chosen)
@@ -459,23 +461,23 @@ void MainWindow::save_checked_result()
     const std::optional<QString> target = resultTarget(chosen);
     if (!target) {
         sink_.plainLine(QStringLiteral("<font color=red>检查结果不能保存为EXCEL文件：%1。请另选一个以.txt结尾的文件名，本次没有写入任何文件。</font>")
-                            .arg(html_lt_gt(QDir::toNativeSeparators(chosen))));
+                            .arg(html_lt_gt(platform::native_path(chosen))));
         return;
     }
     const QString path = *target;
     // Everything written so far belongs in the file.
     pane_->flushPending();
-    const QByteArray text = pane_->toPlainText().toLocal8Bit();
+    const QByteArray text = platform::saved_text_bytes(pane_->toPlainText());
     QFile file(path);
     const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) &&
                        file.write(text) == text.size() && file.flush();
     file.close();
     const QFileInfo info(path);
     if (saved) {
-        const QString absolute = info.absoluteFilePath();
+        const QString absolute = platform::native_path(info.absoluteFilePath());
         sink_.plainLine(QStringLiteral("<font size=5>VEMA提醒您，请在下面的文件中查看保存的检查结果。</font>"));
         sink_.plainLine(QStringLiteral("<font size=5>文件路径: <a href=\"%1\">%2</a></font>")
-                            .arg(html_lt_gt(QUrl::fromLocalFile(absolute).toString()), html_lt_gt(absolute)));
+                            .arg(html_lt_gt(QUrl::fromLocalFile(info.absoluteFilePath()).toString()), html_lt_gt(absolute)));
     } else {
         sink_.plainLine(QStringLiteral("保存结果失败，请重新尝试！或者直接拷贝粘贴。"));
     }
@@ -616,7 +618,7 @@ void MainWindow::showViewer()
 void MainWindow::look_dat()
 {
     dat_path_ = dialogs_->openFileName(
-        this, QStringLiteral("打开码值文件"), last_open_file_location_,
+        this, QStringLiteral("打开码值文件"), platform::native_path(last_open_file_location_),
         QStringLiteral("二进制文件(*.dat);;二进制文件(*.bin);;其他二进制文件(*.*)"));
     if (dat_path_.isEmpty()) {
         sink_.plainLine(QStringLiteral("您尚未选择待检查文件"));
@@ -624,7 +626,7 @@ void MainWindow::look_dat()
         return;
     }
     pane_->clearPane();
-    statusBar()->showMessage(dat_path_);
+    statusBar()->showMessage(platform::native_path(dat_path_));
     showViewer();
 }
 

@@ -1,9 +1,10 @@
 #include "program_files.h"
 
+#include "platform.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace tabrix::app {
 
@@ -42,9 +43,10 @@ ProgramFiles locateProgramFiles(const QString &workingFolder, const QString &pro
 
 ProgramFiles programFiles()
 {
+    const QString application = QCoreApplication::applicationName();
     return locateProgramFiles(QDir::currentPath(), QCoreApplication::applicationDirPath(),
-                              QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
-                              QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+                              platform::user_settings_folder(application),
+                              platform::user_download_folder(application));
 }
 
 } // namespace tabrix::app

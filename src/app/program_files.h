@@ -4,8 +4,9 @@
 //
 // A portable copy keeps them beside itself, in a folder that holds conf/:
 // the working folder when it holds one, else the program's own folder. An
-// installed program keeps them in the user's folders (settings in the
-// configuration folder, downloads in the cache folder).
+// installed program keeps them in the user's folders: on Linux settings in
+// ~/.config/tabrix and downloads in ~/.cache/tabrix, on Windows settings in
+// %APPDATA%\tabrix and downloads in %LOCALAPPDATA%\tabrix.
 #include <QString>
 
 namespace tabrix::app {

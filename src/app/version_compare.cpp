@@ -3,6 +3,7 @@
 #include "diff/version_diff.h"
 #include "errors.h"
 #include "format.h"
+#include "platform.h"
 #include "stop.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ namespace {
 
 QString shownPath(const QString &path)
 {
-    return html_lt_gt(QDir::toNativeSeparators(path));
+    return html_lt_gt(platform::native_path(path));
 }
 
 QString failureText(const QString &text)

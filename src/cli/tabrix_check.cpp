@@ -7,6 +7,7 @@
 #include "memory_setup.h"
 #include "report.h"
 #include "output_sinks.h"
+#include "platform.h"
 #include "rich_text.h"
 #include "scope.h"
 #include "sheet_cells.h"
@@ -20,16 +21,6 @@
 #include <QStringList>
 #include <cstdio>
 #include <optional>
-
-#ifdef _WIN32
-#include <io.h>
-#define TABRIX_ISATTY(fd) _isatty(fd)
-#define TABRIX_FILENO(f) _fileno(f)
-#else
-#include <unistd.h>
-#define TABRIX_ISATTY(fd) isatty(fd)
-#define TABRIX_FILENO(f) fileno(f)
-#endif
 
 namespace {
 
@@ -356,7 +347,7 @@ QString chosenPath(const QString &path)
 {
     if (path.isEmpty())
         return path;
-    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return platform::native_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 // Exit status as diff(1) gives it: 0 without differences, 1 with, 2 for a
@@ -382,7 +373,7 @@ int diffVersions(const Options &o)
         const std::string json = cli::diffJson(found);
         std::fwrite(json.data(), 1, json.size(), stdout);
     } else {
-        writeTo(stdout, cli::diffText(found, TABRIX_ISATTY(TABRIX_FILENO(stdout))).toUtf8());
+        writeTo(stdout, cli::diffText(found, platform::terminal_shows_colours(stdout)).toUtf8());
     }
     return found.differences.empty() ? ExitCompleted : ExitFailed;
 }
@@ -391,7 +382,7 @@ int checkPath(const Options &o)
 {
     const cli::OutputMode mode =
         o.json ? cli::OutputMode::Json : o.raw ? cli::OutputMode::Raw : cli::OutputMode::Human;
-    const bool ansi = mode == cli::OutputMode::Human && TABRIX_ISATTY(TABRIX_FILENO(stdout));
+    const bool ansi = mode == cli::OutputMode::Human && platform::terminal_shows_colours(stdout);
     cli::StreamSink sink(stdout, mode, ansi);
     const QString &path = o.paths.first();
     const int completed = pathMissing(path) ? ExitUsage : ExitCompleted;
@@ -408,6 +399,7 @@ int checkPath(const Options &o)
 int main(int argc, char **argv)
 {
     use_large_memory_pages();
+    platform::use_utf8_standard_streams();
     QCoreApplication app(argc, argv);
     std::optional<Options> options;
     try {

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "format.h"
 #include "inspect.h"
+#include "platform.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ void dispatch(ReportSink &sink, const QString &path, const Scope &scope, const R
     }
     const QFileInfo info(path);
     // Lines show paths absolute and in the system's own notation.
-    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
+    const QString shown = platform::native_path(QDir::cleanPath(info.absoluteFilePath()));
     if (info.isDir())
         inspect(sink, shown, scope, routing);
     else if (info.isFile())

@@ -2,6 +2,7 @@
 
 #include "background_release.h"
 #include "ordered_work.h"
+#include "platform.h"
 #include "stop.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
 
 QString native_absolute_path(const QFileInfo &info)
 {
-    return QDir::toNativeSeparators(info.absoluteFilePath());
+    return platform::native_path(info.absoluteFilePath());
 }
 
 FolderWorkbooks read_folder(const QString &folder)

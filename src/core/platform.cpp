@@ -2,7 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTextCodec>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib> // defines __GLIBC__ where glibc is the C library
 #include <new>
@@ -11,17 +17,20 @@
 #if defined(_WIN32)
 #define TABRIX_PLATFORM_WINDOWS 1
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
+#include <shlobj.h>
 #elif defined(__linux__)
 #define TABRIX_PLATFORM_LINUX 1
-#include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #define TABRIX_PLATFORM_GLIBC 1
@@ -52,6 +61,15 @@ int allowed_core_count()
     }
 #endif
     return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+bool is_windows()
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    return true;
+#else
+    return false;
+#endif
 }
 
 // --- Memory -----------------------------------------------------------------
@@ -152,6 +170,17 @@ double log_gamma(double v)
 #else
     return std::lgamma(v);
 #endif
+}
+
+std::tm local_time(std::time_t seconds)
+{
+    std::tm local{};
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return local;
 }
 
 // --- Dynamic loading ------------------------------------------------------------
@@ -448,6 +477,399 @@ bool try_lock_file(QFile &file)
 bool flush_to_disk(QFile &file)
 {
     return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+#endif
+
+// --- Paths and files -----------------------------------------------------------
+
+QString native_path(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QByteArray library_file_name(const QString &path)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+QByteArray saved_text_bytes(const QString &text)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+#else
+    return text.toLocal8Bit();
+#endif
+}
+
+#if defined(TABRIX_PLATFORM_WINDOWS)
+namespace {
+
+QString knownFolder(const KNOWNFOLDERID &id, const QString &application)
+{
+    wchar_t *path = nullptr;
+    QString folder;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path) == S_OK)
+        folder = QString::fromWCharArray(path);
+    CoTaskMemFree(path);
+    if (folder.isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QDir(folder).filePath(application));
+}
+
+} // namespace
+#endif
+
+QString user_settings_folder(const QString &application)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    return knownFolder(FOLDERID_RoamingAppData, application);
+#else
+    (void)application; // Qt names the folder after the application
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+#endif
+}
+
+QString user_download_folder(const QString &application)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    return knownFolder(FOLDERID_LocalAppData, application);
+#else
+    (void)application;
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+#endif
+}
+
+// --- Console --------------------------------------------------------------------
+
+#if defined(TABRIX_PLATFORM_WINDOWS)
+namespace {
+
+UINT consoleCodePageAtStart = 0;
+
+void restoreConsoleCodePage()
+{
+    SetConsoleOutputCP(consoleCodePageAtStart);
+}
+
+// The console behind `stream`, or null for files, pipes and NUL (which
+// _isatty would take for a terminal).
+HANDLE consoleOf(std::FILE *stream)
+{
+    const int fd = _fileno(stream);
+    if (fd < 0)
+        return nullptr;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+        return nullptr;
+    return handle;
+}
+
+} // namespace
+#endif
+
+void use_utf8_standard_streams()
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (consoleOf(stdout) || consoleOf(stderr)) {
+        consoleCodePageAtStart = GetConsoleOutputCP();
+        if (consoleCodePageAtStart != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+            std::atexit(restoreConsoleCodePage);
+    }
+#endif
+}
+
+bool is_terminal(std::FILE *stream)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    return consoleOf(stream) != nullptr;
+#else
+    return isatty(fileno(stream)) == 1;
+#endif
+}
+
+bool terminal_shows_colours(std::FILE *stream)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    const HANDLE console = consoleOf(stream);
+    DWORD mode = 0;
+    if (!console || !GetConsoleMode(console, &mode))
+        return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+           SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+#else
+    return is_terminal(stream);
+#endif
+}
+
+QString text_from_console(const QByteArray &bytes)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    QTextCodec::ConverterState state;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0)
+        return utf8;
+#endif
+    return QString::fromLocal8Bit(bytes);
+}
+
+QByteArray text_for_console(const QString &text)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    return text.toUtf8();
+#else
+    return text.toLocal8Bit();
+#endif
+}
+
+bool capture_standard_streams(StreamCapture &capture)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    int fds[2];
+    if (_pipe(fds, 64 * 1024, _O_BINARY | _O_NOINHERIT) != 0)
+        return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // A window program starts without streams: its C streams get a
+    // descriptor first, and NUL stands in for the originals.
+    for (std::FILE *stream : {stdout, stderr})
+        if (_fileno(stream) < 0)
+            (void)std::freopen("NUL", "wb", stream);
+    auto savedOrNul = [](int fd) {
+        const int saved = _dup(fd);
+        return saved >= 0 ? saved : _open("NUL", _O_WRONLY | _O_BINARY);
+    };
+    capture.savedOut = savedOrNul(1);
+    capture.savedErr = savedOrNul(2);
+    _dup2(fds[1], 1);
+    _dup2(fds[1], 2);
+    SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
+    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
+    // The C library buffers whole blocks even when asked for lines: writes
+    // go out as they are made.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    capture.savedOut = ::dup(STDOUT_FILENO);
+    capture.savedErr = ::dup(STDERR_FILENO);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    // A pipe would make standard output fully buffered: keep it by lines.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#endif
+    capture.readEnd = fds[0];
+    capture.writeEnd = fds[1];
+    return true;
+}
+
+void restore_standard_streams(StreamCapture &capture)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    _dup2(capture.savedOut, 1);
+    _dup2(capture.savedErr, 2);
+    SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
+    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
+    _close(capture.savedOut);
+    _close(capture.savedErr);
+    _close(capture.writeEnd); // the last write end: the reader sees the end
+#else
+    ::dup2(capture.savedOut, STDOUT_FILENO);
+    ::dup2(capture.savedErr, STDERR_FILENO);
+    ::close(capture.savedOut);
+    ::close(capture.savedErr);
+    ::close(capture.writeEnd); // the last write end: the reader sees the end
+#endif
+    capture.savedOut = capture.savedErr = capture.writeEnd = -1;
+}
+
+void close_read_end(StreamCapture &capture)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    _close(capture.readEnd);
+#else
+    ::close(capture.readEnd);
+#endif
+    capture.readEnd = -1;
+}
+
+InputWait wait_for_input(int readEnd, int timeoutMs)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    // Anonymous pipes cannot be waited on: a read blocks until input comes,
+    // and a wait with a limit looks every few milliseconds.
+    if (timeoutMs < 0)
+        return InputWait::Ready;
+    const HANDLE pipe = reinterpret_cast<HANDLE>(_get_osfhandle(readEnd));
+    const ULONGLONG until = GetTickCount64() + ULONGLONG(timeoutMs);
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) || available > 0)
+            return InputWait::Ready; // input, or the end that a read reports
+        if (GetTickCount64() >= until)
+            return InputWait::TimedOut;
+        Sleep(5);
+    }
+#else
+    for (;;) {
+        pollfd pfd{readEnd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, timeoutMs);
+        if (ready > 0)
+            return InputWait::Ready;
+        if (ready == 0)
+            return InputWait::TimedOut;
+        if (errno != EINTR)
+            return InputWait::Failed;
+    }
+#endif
+}
+
+long read_input(int readEnd, char *buffer, std::size_t size)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    return _read(readEnd, buffer, unsigned(std::min<std::size_t>(size, 1u << 30)));
+#else
+    return long(::read(readEnd, buffer, size));
+#endif
+}
+
+// --- Processes --------------------------------------------------------------------
+
+bool start_batch_file([[maybe_unused]] const QString &script, [[maybe_unused]] const QStringList &arguments,
+                      [[maybe_unused]] const QString &workDir)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    // cmd /c takes the rest of its line as one command: quoted whole, each
+    // path quoted inside, so that spaces and any characters pass unchanged.
+    QString line = QLatin1Char('"') + script + QLatin1Char('"');
+    for (const QString &argument : arguments)
+        line += QStringLiteral(" \"") + argument + QLatin1Char('"');
+    QProcess process;
+    process.setProgram(QStringLiteral("cmd.exe"));
+    process.setNativeArguments(QStringLiteral("/c \"") + line + QLatin1Char('"'));
+    process.setWorkingDirectory(workDir);
+    return process.startDetached();
+#else
+    return false;
+#endif
+}
+
+void end_process_now(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+// --- System information -------------------------------------------------------------
+
+#if defined(TABRIX_PLATFORM_WINDOWS)
+namespace {
+
+QString environmentText(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QString computerName()
+{
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    return GetComputerNameW(name, &size) ? QString::fromWCharArray(name, int(size)) : QString();
+}
+
+// The running version as the kernel tells it (GetVersionEx reports what the
+// program's manifest allows, not the truth).
+RTL_OSVERSIONINFOW kernelVersion()
+{
+    RTL_OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    using RtlGetVersion = LONG(WINAPI *)(RTL_OSVERSIONINFOW *);
+    if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"))
+        if (const auto get = reinterpret_cast<RtlGetVersion>(
+                reinterpret_cast<void *>(GetProcAddress(ntdll, "RtlGetVersion"))))
+            get(&info);
+    return info;
+}
+
+QString machineType()
+{
+    SYSTEM_INFO info{};
+    GetNativeSystemInfo(&info);
+    switch (info.wProcessorArchitecture) {
+    case PROCESSOR_ARCHITECTURE_AMD64: return QStringLiteral("AMD64");
+    case PROCESSOR_ARCHITECTURE_ARM64: return QStringLiteral("ARM64");
+    case PROCESSOR_ARCHITECTURE_INTEL: return QStringLiteral("x86");
+    default: return environmentText("PROCESSOR_ARCHITECTURE");
+    }
+}
+
+} // namespace
+
+SystemIdentity system_identity()
+{
+    const RTL_OSVERSIONINFOW v = kernelVersion();
+    // Windows 11 still calls itself 10.0; its builds begin at 22000.
+    const QString release = v.dwMajorVersion == 10 && v.dwBuildNumber >= 22000 ? QStringLiteral("11")
+                                                                                : QString::number(v.dwMajorVersion);
+    const QString machine = machineType();
+    const QString processor = environmentText("PROCESSOR_IDENTIFIER");
+    return {QStringLiteral("Windows"),
+            computerName(),
+            release,
+            QStringLiteral("%1.%2.%3").arg(v.dwMajorVersion).arg(v.dwMinorVersion).arg(v.dwBuildNumber),
+            machine,
+            processor.isEmpty() ? machine : processor};
+}
+
+#else
+
+namespace {
+
+QString processorDescription()
+{
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+    if (cpuinfo.open(QIODevice::ReadOnly)) {
+        // A handful of lines is enough to reach the model name.
+        for (int i = 0; i < 64 && !cpuinfo.atEnd(); ++i) {
+            const QString line = QString::fromUtf8(cpuinfo.readLine(4096));
+            if (line.startsWith(QLatin1String("model name"))) {
+                const int colon = line.indexOf(QLatin1Char(':'));
+                return line.mid(colon + 1).trimmed();
+            }
+        }
+    }
+    return QSysInfo::currentCpuArchitecture();
+}
+
+} // namespace
+
+SystemIdentity system_identity()
+{
+    SystemIdentity id{QSysInfo::kernelType(),    QSysInfo::machineHostName(),
+                      QSysInfo::kernelVersion(), QSysInfo::productVersion(),
+                      QSysInfo::currentCpuArchitecture(), processorDescription()};
+    utsname names{};
+    if (::uname(&names) == 0) {
+        id.system = QString::fromLocal8Bit(names.sysname);
+        id.node = QString::fromLocal8Bit(names.nodename);
+        id.release = QString::fromLocal8Bit(names.release);
+        id.version = QString::fromLocal8Bit(names.version);
+        id.machine = QString::fromLocal8Bit(names.machine);
+    }
+    return id;
 }
 
 #endif

@@ -4,10 +4,14 @@
 // that the system provides differently is a small named function here; the
 // rest of the program calls these and has no platform conditions of its own.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 
 class QFile;
 
@@ -16,6 +20,10 @@ namespace tabrix::platform {
 // How many processors this process may run on: the affinity mask on Linux
 // and Windows (a run under `taskset -c 0-1` gets 2), at least 1.
 int allowed_core_count();
+
+// Whether this is Windows: paths with drive letters, backslashes and
+// \\host\share, batch files and installers that run.
+bool is_windows();
 
 // --- Memory -----------------------------------------------------------------
 
@@ -48,6 +56,10 @@ void unmap_large_block(void *block, std::size_t size);
 // ln|Γ(v)| without the C library's global sign variable where it has a
 // reentrant form, so that runs on several threads do not race.
 double log_gamma(double v);
+
+// The local time of `seconds` since the epoch, without the C library's
+// shared buffer (so threads do not race).
+std::tm local_time(std::time_t seconds);
 
 // --- Dynamic loading ------------------------------------------------------------
 
@@ -108,5 +120,103 @@ bool try_lock_file(QFile &file);
 
 // Writes the open file's data through to the disk; false on failure.
 bool flush_to_disk(QFile &file);
+// --- Paths and files -----------------------------------------------------------
+
+// A path as the system writes it for its user: backslashes on Windows
+// ("Z:\ids\25.xls"), unchanged on Linux. Every path that the program
+// shows (report lines, status bar, proposed names in dialogs) goes through it.
+QString native_path(const QString &path);
+
+// A file name as the C libraries that the program carries take it (char*):
+// the file system's 8-bit encoding on Linux; UTF-8 on Windows, where those
+// libraries turn it into UTF-16 for the system (libxlsxwriter is built so),
+// so that any name opens under any code page.
+QByteArray library_file_name(const QString &path);
+
+// The bytes of a saved text file: the system's 8-bit encoding on Linux;
+// UTF-8 with a byte order mark on Windows, where the 8-bit code page cannot
+// hold Chinese and Notepad takes the mark for UTF-8.
+QByteArray saved_text_bytes(const QString &text);
+
+// Where an installed program keeps its settings and its downloads, named
+// `application` inside the user's folders: ~/.config/<application> and
+// ~/.cache/<application> on Linux (or XDG_CONFIG_HOME, XDG_CACHE_HOME);
+// %APPDATA%\<application> and %LOCALAPPDATA%\<application> on Windows.
+QString user_settings_folder(const QString &application);
+QString user_download_folder(const QString &application);
+
+// --- Console --------------------------------------------------------------------
+
+// Standard output and standard error take the program's bytes unchanged,
+// UTF-8 with lines ended by a line feed, as on Linux: on Windows they are
+// switched to binary (no CR LF), and a console window is set to show UTF-8
+// (its own code page is put back when the program ends).
+void use_utf8_standard_streams();
+
+// Whether `stream` is a terminal for a person (a console window on
+// Windows), not a file, a pipe or a device such as NUL.
+bool is_terminal(std::FILE *stream);
+// Whether the terminal of `stream` shows ANSI colour sequences: any
+// terminal on Linux; on Windows a console that takes virtual-terminal
+// sequences (Windows 10 and later), which are switched on here. False when
+// `stream` is no terminal.
+bool terminal_shows_colours(std::FILE *stream);
+
+// Text that other code wrote to standard output or error, as the program
+// reads it back from a captured stream: the system's 8-bit encoding on
+// Linux; on Windows UTF-8 where the bytes are UTF-8 (the program's own
+// writes), else the ANSI code page (other libraries' messages).
+QString text_from_console(const QByteArray &bytes);
+// The bytes the program writes to a captured stream for `text`.
+QByteArray text_for_console(const QString &text);
+
+// Standard output and standard error, the C library's descriptors 1 and 2
+// and on Windows the system's standard handles too, sent into one new pipe
+// whose read end the caller reads. A window program on Windows has no
+// streams of its own; it gets them here.
+struct StreamCapture {
+    int readEnd = -1;
+    int writeEnd = -1;
+    int savedOut = -1;
+    int savedErr = -1;
+};
+// False (and nothing changed) when no pipe can be made.
+bool capture_standard_streams(StreamCapture &capture);
+// Puts the original streams back and closes the write end, so that the
+// reader sees the end of the pipe; the read end stays open for the caller.
+void restore_standard_streams(StreamCapture &capture);
+void close_read_end(StreamCapture &capture);
+
+enum class InputWait { Ready, TimedOut, Failed };
+// Waits until the pipe's read end has input or has ended (Ready), at most
+// `timeoutMs` milliseconds (forever when negative).
+InputWait wait_for_input(int readEnd, int timeoutMs);
+// Reads what the pipe has, at most `size` bytes; 0 at its end, negative on
+// a failure.
+long read_input(int readEnd, char *buffer, std::size_t size);
+
+// --- Processes --------------------------------------------------------------------
+
+// Starts the batch file `script` (a full path) with `arguments` (paths:
+// no double quotes) as a process of its own in `workDir`, without waiting
+// for it; false when it cannot be started (or the system has no batch
+// files).
+bool start_batch_file(const QString &script, const QStringList &arguments, const QString &workDir);
+// Ends the process at once with `status`, after flushing standard output
+// and error, without running destructors (other threads may still run).
+[[noreturn]] void end_process_now(int status);
+
+// --- System information -------------------------------------------------------------
+
+// The operating system's identification, as the about box shows it.
+struct SystemIdentity {
+    QString system;    // "Linux", "Windows"
+    QString node;      // the computer's network name
+    QString release;   // kernel release; Windows' major release ("10", "11")
+    QString version;   // kernel build; Windows' "10.0.19045"
+    QString machine;   // "x86_64"; Windows' "AMD64"
+    QString processor; // the processor's description
+};
+SystemIdentity system_identity();
 
 } // namespace tabrix::platform

@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "format.h"
+#include "platform.h"
 #include "whole_file.h"
 #include "xlsx_library.h"
 
@@ -92,7 +93,7 @@ QString uriOf(const QString &path)
 {
     if (std::optional<QString> uri = file_uri(path))
         return *uri;
-    const QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString absolute = platform::native_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     if (std::optional<QString> uri = file_uri(absolute))
         return *uri;
     throw Failure(line_text(u"无法为路径'%1'生成文件链接").arg(html_lt_gt(path)));
@@ -102,7 +103,7 @@ QString uriOf(const QString &path)
 // description is the reason alone, on failure.
 bool writeXlsx(const XlsxLibrary &xlsx, const QString &path, const ExportTable &table)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = platform::library_file_name(path);
     lxw_workbook *workbook = xlsx.workbookNew(encoded.constData());
     if (!workbook)
         throw Failure(QStringLiteral("无法创建文件"));
@@ -131,17 +132,17 @@ bool writeXlsx(const XlsxLibrary &xlsx, const QString &path, const ExportTable &
 
 } // namespace
 
+PathStyle native_path_style()
+{
+    return platform::is_windows() ? PathStyle::Windows : PathStyle::Posix;
+}
+
 LocalStamp local_now()
 {
     using namespace std::chrono;
     const system_clock::time_point now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
+    const std::tm local = platform::local_time(seconds);
     const long long micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
     return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
             QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)), int(micros < 0 ? micros + 1000000 : micros)};
@@ -194,20 +195,20 @@ ExportTarget export_target(const QString &sourcePath, const QString &device, con
     t.fileName = device + QLatin1Char('-') + label + QLatin1Char('-') + format_date_str(stamp) +
                  QStringLiteral(".xlsx");
     int cut = int(sourcePath.size()) - 1;
-    while (cut >= 0 && !isSeparator(sourcePath[cut], kNativePathStyle))
+    while (cut >= 0 && !isSeparator(sourcePath[cut], native_path_style()))
         --cut;
     if (cut < 0) {
         t.folder = QStringLiteral(".");
     } else {
         // The separators right before the name go, unless they are the root.
         int end = cut;
-        while (end > 0 && isSeparator(sourcePath[end - 1], kNativePathStyle))
+        while (end > 0 && isSeparator(sourcePath[end - 1], native_path_style()))
             --end;
         t.folder = sourcePath.left(end == 0 ? 1 : end);
-        if (kNativePathStyle == PathStyle::Windows && t.folder.size() == 2 && t.folder[1] == QLatin1Char(':'))
+        if (native_path_style() == PathStyle::Windows && t.folder.size() == 2 && t.folder[1] == QLatin1Char(':'))
             t.folder = sourcePath.left(3); // "C:\"
     }
-    const bool endsInSeparator = isSeparator(t.folder.back(), kNativePathStyle);
+    const bool endsInSeparator = isSeparator(t.folder.back(), native_path_style());
     t.fullPath = t.folder + (endsInSeparator ? QString() : QString(QDir::separator())) + t.fileName;
     return t;
 }

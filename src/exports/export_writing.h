@@ -31,18 +31,15 @@ LocalStamp local_now();
 QString format_date_str(const LocalStamp &stamp);
 
 enum class PathStyle { Posix, Windows };
-#ifdef _WIN32
-inline constexpr PathStyle kNativePathStyle = PathStyle::Windows;
-#else
-inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
-#endif
+// How this system writes paths.
+PathStyle native_path_style();
 
 // The file URI of an absolute path, or nothing for a relative one.
 // Posix: "/a b/c" -> "file:///a%20b/c". Windows: "C:\a b\c" ->
 // "file:///C:/a%20b/c"; "\\host\share\x" -> "file://host/share/x". Every
 // UTF-8 byte of the path part other than ASCII letters, digits and _ . - ~ /
 // is written %XX; a drive is not encoded.
-std::optional<QString> file_uri(const QString &path, PathStyle style = kNativePathStyle);
+std::optional<QString> file_uri(const QString &path, PathStyle style = native_path_style());
 
 // Why `device` cannot stand in a file name (path separators, "..", control
 // characters, characters some file systems cannot store: < > : " | ? *),

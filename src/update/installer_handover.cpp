@@ -1,30 +1,29 @@
 #include "installer_handover.h"
 
 #include "errors.h"
+#include "platform.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tabrix::update {
 
-#ifdef Q_OS_WIN
-void handOverToInstaller(ReportSink &, const QString &workDir, const QString &script)
-{
-    const QString path = QDir::toNativeSeparators(QDir(workDir).absoluteFilePath(script));
-    if (!QProcess::startDetached(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), path}, workDir))
-        throw Failure(QStringLiteral("无法启动%1").arg(path));
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(0);
-}
-#else
 void handOverToInstaller(ReportSink &sink, const QString &workDir, const QString &script)
 {
-    sink.plainLine(QStringLiteral("安装程序Setup.exe是Windows程序，本系统无法运行；请在Windows下运行%1，软件继续运行。")
-                       .arg(QDir(workDir).absoluteFilePath(script)));
+    const QString path = platform::native_path(QDir(workDir).absoluteFilePath(script));
+    if (!platform::is_windows()) {
+        sink.plainLine(QStringLiteral("安装程序Setup.exe是Windows程序，本系统无法运行；请在Windows下运行%1，软件继续运行。")
+                           .arg(path));
+        return;
+    }
+    // The script installs over this program's folder and starts the program
+    // again from there: it is told both as arguments, never written into it,
+    // so that a batch file in one code page carries any path.
+    const QString program = platform::native_path(QCoreApplication::applicationFilePath());
+    const QString folder = platform::native_path(QCoreApplication::applicationDirPath());
+    if (!platform::start_batch_file(path, {program, folder}, workDir))
+        throw Failure(QStringLiteral("无法启动%1").arg(path));
+    platform::end_process_now(0);
 }
-#endif
 
 } // namespace tabrix::update

@@ -199,7 +199,14 @@ bool download_latest_release(ReportSink &sink, const QString &latest, const QStr
 
 QByteArray upgradeScript()
 {
-    return QByteArrayLiteral("@echo off\r\nif not exist Setup.exe exit \r\nstart Setup.exe");
+    // %1 is the program's file, %2 its folder (installer_handover.h). The
+    // pause lets the program end before its files are replaced; the
+    // installer runs silently into that folder, and the new version starts.
+    return QByteArrayLiteral("@echo off\r\n"
+                             "if not exist Setup.exe exit \r\n"
+                             "ping -n 3 127.0.0.1 >nul\r\n"
+                             "start \"\" /wait Setup.exe /S /D=%~2\r\n"
+                             "start \"\" /D \"%~2\" \"%~1\"");
 }
 
 void run_upgrade(ReportSink &sink, const UpdateSettings &settings)

@@ -32,7 +32,8 @@ ReleaseInfo get_latest_release(const QString &current, const UpdateSettings &set
 bool download_latest_release(ReportSink &sink, const QString &latest, const QString &current,
                              const UpdateSettings &settings);
 
-// The batch file that starts the installer, as written to upgrade.bat.
+// The batch file that runs the installer silently over the program's folder
+// and starts the new version, as written to upgrade.bat (Windows lines).
 QByteArray upgradeScript();
 
 // Writes upgrade.bat in the settings' folder and hands over to it: on
