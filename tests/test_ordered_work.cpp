@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 using namespace tabrix;
@@ -104,4 +108,109 @@ TEST(LargestFirst, DescendingWithTiesInIndexOrder)
 {
     EXPECT_EQ(largest_first({3, 9, 0, 9, 4}), (std::vector<int>{1, 3, 4, 0, 2}));
     EXPECT_EQ(largest_first({}), std::vector<int>{});
+}
+
+namespace {
+
+// Counts the pieces running at once and the threads that ran them.
+struct Concurrency {
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    int running = 0;
+    int most = 0;
+
+    void enter()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        most = std::max(most, ++running);
+    }
+    void leave()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
+    }
+};
+
+// Outer pieces "o" that each run four inner pieces "o.i" in order; the inner
+// piece named `failing` (if any) fails after its line.
+Pieces nestedPieces(int outer, const QString &failing, Concurrency &seen)
+{
+    Pieces pieces;
+    for (int o = 0; o < outer; ++o) {
+        pieces.push_back([o, failing, &seen](ReportSink &sink) {
+            sink.line(QStringLiteral("%1").arg(o));
+            Pieces inner;
+            for (int i = 0; i < 4; ++i) {
+                inner.push_back([o, i, failing, &seen](ReportSink &out) {
+                    seen.enter();
+                    const QString name = QStringLiteral("%1.%2").arg(o).arg(i);
+                    out.line(name);
+                    // Long enough for the other threads to take pieces meanwhile.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    seen.leave();
+                    if (name == failing)
+                        throw Failure(QStringLiteral("%1 failed").arg(name));
+                });
+            }
+            // Asks for more threads than the outer run has: the run's threads
+            // serve the inner pieces.
+            run_in_order(sink, inner, 8);
+        });
+    }
+    return pieces;
+}
+
+} // namespace
+
+// Pieces that run pieces of their own share the run's threads: never more
+// pieces at once than the outer run has threads, every line in sequential
+// order, and a failure inside ends the output where a sequential run would.
+TEST(RunInOrder, NestedRunsShareTheOuterThreadsAndKeepTheOrder)
+{
+    struct Case {
+        const char *what;
+        QString failing;
+        QStringList lines;
+    };
+    const QStringList all = {"0", "0.0", "0.1", "0.2", "0.3", "1", "1.0", "1.1", "1.2", "1.3",
+                             "2", "2.0", "2.1", "2.2", "2.3", "3", "3.0", "3.1", "3.2", "3.3"};
+    const Case cases[] = {
+        {"no failure", QString(), all},
+        {"an inner piece fails", QStringLiteral("1.2"), all.mid(0, all.indexOf("1.2") + 1)},
+        {"the last inner piece of the last outer piece fails", QStringLiteral("3.3"), all},
+    };
+    for (const Case &c : cases) {
+        for (const int threads : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", threads " << threads);
+            Concurrency seen;
+            RecordingSink sink;
+            QString failure;
+            try {
+                run_in_order(sink, nestedPieces(4, c.failing, seen), threads, {3});
+            } catch (const Failure &f) {
+                failure = f.description();
+            }
+            EXPECT_EQ(sink.lines(), c.lines);
+            EXPECT_EQ(failure, c.failing.isEmpty() ? QString() : c.failing + " failed");
+            EXPECT_LE(seen.most, threads);
+            EXPECT_LE(int(seen.threads.size()), threads);
+        }
+    }
+}
+
+// An index's work may run pieces in order itself, on the same threads.
+TEST(ForEachIndex, WorkThatRunsPiecesInOrderSharesTheThreads)
+{
+    Concurrency seen;
+    std::vector<QStringList> lines(3);
+    for_each_index(3, [&](int i) {
+        RecordingSink sink;
+        run_in_order(sink, nestedPieces(2, QString(), seen), 8);
+        lines[std::size_t(i)] = sink.lines();
+    }, 2);
+    for (const QStringList &l : lines)
+        EXPECT_EQ(l, (QStringList{"0", "0.0", "0.1", "0.2", "0.3", "1", "1.0", "1.1", "1.2", "1.3"}));
+    EXPECT_LE(seen.most, 2);
+    EXPECT_LE(int(seen.threads.size()), 2);
 }

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 namespace tabrix {
@@ -70,29 +72,144 @@ std::vector<int> startOrder(int count, const std::vector<int> &startFirst)
     return order;
 }
 
-// Threads that take the indexes of `order` one after another until none is
-// left, leaving out those that `skip` names when their turn comes.
-void runWorkers(const std::vector<int> &order, int threads, const std::function<void(int)> &work,
-                const std::function<bool(int)> &skip)
-{
-    const int count = int(order.size());
-    std::atomic<int> next{0};
-    const std::atomic<bool> *stop = stop_request();
-    const auto worker = [&] {
-        const StopRequestScope scoped(stop);
-        use_large_memory_pages_in_this_thread();
-        for (int i = next++; i < count; i = next++)
-            if (!skip(order[std::size_t(i)]))
-                work(order[std::size_t(i)]);
+// The threads of one run, shared by all its levels: the outermost call that
+// runs pieces on several threads makes the pool, and the calls inside its
+// pieces queue their pieces to it instead of starting threads of their own.
+// A thread that waits for pieces runs queued ones meanwhile, so a wait
+// inside a piece never holds a thread idle while work is queued, and never
+// waits for a piece that nobody can start.
+class WorkerPool {
+public:
+    // `workers` threads besides the calling one, each with the caller's
+    // stop request.
+    explicit WorkerPool(int workers)
+    {
+        threads_.reserve(std::size_t(std::max(0, workers)));
+        for (int t = 0; t < workers; ++t)
+            threads_.emplace_back([this, stop = stop_request()] { serve(stop); });
+    }
+
+    ~WorkerPool()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread &t : threads_)
+            t.join();
+    }
+
+    WorkerPool(const WorkerPool &) = delete;
+    WorkerPool &operator=(const WorkerPool &) = delete;
+
+    // Queues `tasks` in their order ahead of the tasks queued before: the
+    // pieces of an inner level finish the piece that waits for them before
+    // other pieces of the outer level start. A task must not throw.
+    void submit(std::vector<std::function<void()>> tasks)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            queue_.insert(queue_.begin(), std::make_move_iterator(tasks.begin()),
+                          std::make_move_iterator(tasks.end()));
+        }
+        changed_.notify_all();
+    }
+
+    // Runs queued tasks on this thread until `done()` holds. `done` is read
+    // under the pool's lock; a task's end is announced under it, after the
+    // task has returned.
+    void helpUntil(const std::function<bool()> &done)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!done()) {
+            if (queue_.empty())
+                changed_.wait(lock);
+            else
+                runFront(lock);
+        }
+    }
+
+    // The pool whose work this thread does, or null.
+    static WorkerPool *current() { return current_; }
+
+    // Makes `pool` the current one of this thread for as long as it lives.
+    class Joined {
+    public:
+        explicit Joined(WorkerPool *pool) : saved_(current_) { current_ = pool; }
+        ~Joined() { current_ = saved_; }
+        Joined(const Joined &) = delete;
+        Joined &operator=(const Joined &) = delete;
+
+    private:
+        WorkerPool *saved_;
     };
-    std::vector<std::thread> pool;
-    const int extra = std::min(threads, count) - 1;
-    pool.reserve(std::size_t(std::max(0, extra)));
-    for (int t = 0; t < extra; ++t)
-        pool.emplace_back(worker);
-    worker();
-    for (std::thread &t : pool)
-        t.join();
+
+private:
+    void serve(const std::atomic<bool> *stop)
+    {
+        const StopRequestScope scoped(stop);
+        const Joined joined(this);
+        use_large_memory_pages_in_this_thread();
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            runFront(lock);
+        }
+    }
+
+    // Takes the first queued task and runs it without the lock.
+    void runFront(std::unique_lock<std::mutex> &lock)
+    {
+        std::function<void()> task = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        task();
+        task = nullptr;
+        lock.lock();
+        changed_.notify_all();
+    }
+
+    static thread_local WorkerPool *current_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> queue_;
+    bool closing_ = false;
+    std::vector<std::thread> threads_;
+};
+
+thread_local WorkerPool *WorkerPool::current_ = nullptr;
+
+// Runs `work(i)` for the indexes of `order` on the run's pool (made here,
+// with `threads` threads, when the calling thread has none), leaving out
+// those that `skip` names when their turn comes. `ended(i)` is called on
+// the thread that ran (or left out) `i`, and `wait(pool)` on the calling
+// thread, which returns once all have ended. `work` must not throw.
+void runOnPool(const std::vector<int> &order, int threads, const std::function<void(int)> &work,
+               const std::function<bool(int)> &skip, const std::function<void(int)> &ended,
+               const std::function<void(WorkerPool &)> &wait)
+{
+    std::vector<std::function<void()>> tasks;
+    tasks.reserve(order.size());
+    for (const int i : order) {
+        tasks.push_back([&, i] {
+            if (!skip(i))
+                work(i);
+            ended(i);
+        });
+    }
+    WorkerPool *pool = WorkerPool::current();
+    std::optional<WorkerPool> own;
+    std::optional<WorkerPool::Joined> joined;
+    if (!pool) {
+        pool = &own.emplace(std::min(threads, int(order.size())) - 1);
+        joined.emplace(pool);
+    }
+    pool->submit(std::move(tasks));
+    wait(*pool);
 }
 
 } // namespace
@@ -109,13 +226,21 @@ std::vector<int> largest_first(const std::vector<std::size_t> &work)
 void for_each_index(int count, const std::function<void(int)> &work, int threads, const std::vector<int> &startFirst)
 {
     std::vector<std::exception_ptr> failures(std::size_t(std::max(count, 0)));
-    runWorkers(startOrder(count, startFirst), threads, [&](int i) {
+    const auto guarded = [&](int i) {
         try {
             work(i);
         } catch (...) {
             failures[std::size_t(i)] = std::current_exception();
         }
-    }, [](int) { return false; });
+    };
+    if (threads <= 1 || count <= 1) {
+        for (const int i : startOrder(count, startFirst))
+            guarded(i);
+    } else {
+        std::atomic<int> left{count};
+        runOnPool(startOrder(count, startFirst), threads, guarded, [](int) { return false; },
+                  [&](int) { --left; }, [&](WorkerPool &pool) { pool.helpUntil([&] { return left == 0; }); });
+    }
     for (const std::exception_ptr &f : failures)
         if (f)
             std::rethrow_exception(f);
@@ -134,11 +259,9 @@ void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportS
     struct Slot {
         BufferedSink buffer;
         std::exception_ptr failure;
-        bool done = false;
+        std::atomic<bool> done{false};
     };
     std::vector<Slot> slots(pieces.size());
-    std::mutex mutex;
-    std::condition_variable finished;
     // The first piece that has failed (or whose lines could not be shown):
     // the pieces after it are not shown, so those not started yet need not
     // start. Those before it still run.
@@ -148,7 +271,6 @@ void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportS
         while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
         }
     };
-
     const auto runPiece = [&](int i) {
         Slot &slot = slots[std::size_t(i)];
         try {
@@ -157,41 +279,29 @@ void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportS
             slot.failure = std::current_exception();
             noteFailure(i);
         }
-        const std::lock_guard<std::mutex> lock(mutex);
-        slot.done = true;
-        finished.notify_all();
     };
 
-    // The calling thread shows the pieces in order while the workers run
-    // them.
+    // The calling thread shows the pieces in order, and runs queued pieces
+    // while the next one to show is not done.
     std::exception_ptr failure;
-    std::thread workers([&, stop = stop_request()] {
-        const StopRequestScope scoped(stop);
-        runWorkers(startOrder(count, startFirst), threads, runPiece, [&](int i) { return i > firstFailed.load(); });
-        // Pieces never started (after a failure) count as done.
-        const std::lock_guard<std::mutex> lock(mutex);
-        for (Slot &slot : slots)
-            slot.done = true;
-        finished.notify_all();
-    });
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        Slot &slot = slots[i];
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            finished.wait(lock, [&] { return slot.done; });
+    const auto showInOrder = [&](WorkerPool &pool) {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            Slot &slot = slots[i];
+            pool.helpUntil([&] { return slot.done.load(); });
+            if (failure)
+                continue;
+            try {
+                slot.buffer.replayInto(sink);
+            } catch (...) {
+                failure = std::current_exception();
+                noteFailure(int(i));
+            }
+            if (slot.failure && !failure)
+                failure = slot.failure;
         }
-        if (failure)
-            continue;
-        try {
-            slot.buffer.replayInto(sink);
-        } catch (...) {
-            failure = std::current_exception();
-            noteFailure(int(i));
-        }
-        if (slot.failure && !failure)
-            failure = slot.failure;
-    }
-    workers.join();
+    };
+    runOnPool(startOrder(count, startFirst), threads, runPiece, [&](int i) { return i > firstFailed.load(); },
+              [&](int i) { slots[std::size_t(i)].done = true; }, showInOrder);
     if (failure)
         std::rethrow_exception(failure);
 }
