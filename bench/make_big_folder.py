@@ -56,26 +56,31 @@ def with_codes(sheet, suffix):
     return s
 
 
+def copy_suffix(n, copies):
+    """The n-th copy's suffix of codes: three digits, more from 1,000 copies
+    on, the same width for all copies so that no two codes meet."""
+    return "%0*d" % (max(3, len(str(copies - 1))), n)
+
+
 def packets(copies):
     out = []
     for n in range(copies):
         for p in ids.PACKETS:
             q = copy.copy(p)
-            q.code = "%s%03d" % (p.code, n)
+            q.code = p.code + copy_suffix(n, copies)
             q.ident = "%04XH" % (0x0B21 + len(out))
-            q.segments = [("%s%03d" % (code, n), name, length) for code, name, length in p.segments]
+            q.segments = [(code + copy_suffix(n, copies), name, length) for code, name, length in p.segments]
             out.append(q)
     return out
 
 
 def form31_sheets(all_packets):
-    sheets = []
-    base = {seg[0]: maker for seg, maker in
-            ((seg, ids.SEGMENT_PARAMS[seg[0]]) for p in ids.PACKETS for seg in p.segments)}
+    # all_packets holds the sample's packets copy after copy, in their order.
     params = {}
-    for n, p in enumerate(all_packets):
-        for code, _, _ in p.segments:
-            params[code] = base[code[:-3]]
+    for k, p in enumerate(all_packets):
+        original = ids.PACKETS[k % len(ids.PACKETS)]
+        for (code, _, _), (base, _, _) in zip(p.segments, original.segments):
+            params[code] = ids.SEGMENT_PARAMS[base]
     saved_packets, saved_params = ids.PACKETS, ids.SEGMENT_PARAMS
     ids.PACKETS, ids.SEGMENT_PARAMS = all_packets, params
     try:

@@ -214,3 +214,18 @@ TEST(ForEachIndex, WorkThatRunsPiecesInOrderSharesTheThreads)
     EXPECT_LE(seen.most, 2);
     EXPECT_LE(int(seen.threads.size()), 2);
 }
+
+// Run by CTest under `taskset` as well, with the number of processors it
+// allows in TABRIX_ALLOWED_CORES: a run limited that way starts no more
+// threads than it may use (the machine's count would be larger).
+TEST(RunThreads, FollowTheProcessorsTheProcessMayUse)
+{
+    const QByteArray allowed = qgetenv("TABRIX_ALLOWED_CORES");
+    if (allowed.isEmpty())
+        GTEST_SKIP() << "only under taskset";
+    EXPECT_EQ(run_threads(), allowed.toInt());
+    set_run_threads(3);
+    EXPECT_EQ(run_threads(), 3);
+    set_run_threads(0);
+    EXPECT_EQ(run_threads(), allowed.toInt());
+}

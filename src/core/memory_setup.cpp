@@ -27,6 +27,9 @@ constexpr std::size_t kHeapReserve = 128 * kMB;
 constexpr std::size_t kHeapStep = 64 * kMB;
 // Freed memory goes back to the system only beyond this much.
 constexpr std::size_t kKeptFree = 1024 * kMB;
+// Every heap keeps what it freed, so a run's peak grows with the number of
+// heaps; threads beyond this many share them, which costs no measurable time.
+constexpr int kMostHeaps = 4;
 
 // glibc's per-thread heaps are reserved whole at this size and alignment on
 // 64-bit systems: a heap's start is found from any block in it.
@@ -82,7 +85,7 @@ void use_large_memory_pages()
         return;
     // The heaps grow in large steps and keep what is freed for the next use;
     // large blocks come from them too.
-    if (!platform::set_heap_growth({2 * kHeapReserve, kKeptFree, kHeapStep}))
+    if (!platform::set_heap_growth({2 * kHeapReserve, kKeptFree, kHeapStep, kMostHeaps}))
         return;
     // Freed, the block leaves the whole free top of the main heap for every
     // later allocation.

@@ -9,10 +9,11 @@ namespace tabrix {
 
 // Called first thing in main, before any thread starts: on Linux with glibc,
 // the main heap takes 192 MB of address space at once (memory only as it is
-// used) in transparent huge pages, every heap grows 64 MB at a time, and
-// freed memory is kept for the next use (up to 1 GB). Does nothing where the
-// user has set the allocator's settings (GLIBC_TUNABLES and the MALLOC_
-// variables), under sanitizers and on other systems.
+// used) in transparent huge pages, every heap grows 64 MB at a time,
+// freed memory is kept for the next use (up to 1 GB), and threads share at
+// most 4 heaps. Does nothing where the user has set the allocator's settings
+// (GLIBC_TUNABLES and the MALLOC_ variables), under sanitizers and on other
+// systems.
 void use_large_memory_pages();
 
 // Called by a worker thread before its work: once the program has set up

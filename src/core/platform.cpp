@@ -86,7 +86,7 @@ bool set_heap_growth([[maybe_unused]] const HeapGrowth &growth)
 {
 #if defined(TABRIX_PLATFORM_GLIBC)
     return mallopt(M_MMAP_THRESHOLD, int(growth.ownMappingFrom)) && mallopt(M_TRIM_THRESHOLD, int(growth.keptFree)) &&
-           mallopt(M_TOP_PAD, int(growth.growthStep));
+           mallopt(M_TOP_PAD, int(growth.growthStep)) && mallopt(M_ARENA_MAX, growth.mostHeaps);
 #else
     return false;
 #endif

@@ -33,6 +33,7 @@ struct HeapGrowth {
     std::size_t ownMappingFrom; // blocks this large get a mapping of their own
     std::size_t keptFree;       // freed memory goes back beyond this much
     std::size_t growthStep;     // the heap grows at least this much at a time
+    int mostHeaps;              // threads share at most this many heaps
 };
 // False where the C library has no such settings or refuses one.
 bool set_heap_growth(const HeapGrowth &growth);
