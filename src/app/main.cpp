@@ -15,6 +15,10 @@
 int main(int argc, char *argv[])
 {
     tabrix::use_large_memory_pages();
+    // The window draws no OpenGL: without this, every window would be made
+    // ready for it, which loads the system's OpenGL driver (under X11 with a
+    // software renderer some 50 MB) before anything is shown.
+    QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     // The name picks the user's folders (~/.config/tabrix, ~/.cache/tabrix).
     QApplication::setApplicationName(QStringLiteral("tabrix"));
