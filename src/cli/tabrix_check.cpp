@@ -8,6 +8,7 @@
 #include "report.h"
 #include "output_sinks.h"
 #include "platform.h"
+#include "path_kind.h"
 #include "rich_text.h"
 #include "scope.h"
 #include "sheet_cells.h"
@@ -287,10 +288,11 @@ void writeTo(FILE *stream, const QByteArray &bytes)
 }
 
 // A path that names nothing: the run still writes its lines, but a script
-// must be able to tell it from a clean run. A dangling link names nothing.
+// must be able to tell it from a clean run. A dangling link names nothing;
+// a link loop names something that cannot be read, a failure.
 bool pathMissing(const QString &path)
 {
-    return path.isEmpty() || !QFileInfo::exists(path);
+    return path_names_nothing(path);
 }
 
 int dumpWorkbook(const QString &path)

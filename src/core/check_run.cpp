@@ -4,6 +4,7 @@
 #include "format.h"
 #include "inspect.h"
 #include "platform.h"
+#include "path_kind.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,19 +20,20 @@ const QString kNeitherLine =
 
 void dispatch(ReportSink &sink, const QString &path, const Scope &scope, const Routing &routing)
 {
-    if (path.isEmpty()) { // an empty path would otherwise name the working folder
-        sink.line(kNeitherLine);
-        return;
-    }
-    const QFileInfo info(path);
+    const ChosenKind kind = chosen_path_kind(path);
     // Lines show paths absolute and in the system's own notation.
-    const QString shown = platform::native_path(QDir::cleanPath(info.absoluteFilePath()));
-    if (info.isDir())
+    const QString shown = platform::native_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    switch (kind) {
+    case ChosenKind::Folder:
         inspect(sink, shown, scope, routing);
-    else if (info.isFile())
+        break;
+    case ChosenKind::File:
         just_do_it(sink, shown, scope, routing);
-    else
+        break;
+    case ChosenKind::Nothing:
         sink.line(kNeitherLine);
+        break;
+    }
 }
 
 } // namespace

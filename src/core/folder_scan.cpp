@@ -1,6 +1,10 @@
 #include "folder_scan.h"
 
 #include "background_release.h"
+#include "errors.h"
+#include "format.h"
+#include "line_text.h"
+#include "platform.h"
 #include "ordered_work.h"
 #include "platform.h"
 #include "stop.h"
@@ -13,12 +17,18 @@ namespace tabrix {
 
 namespace {
 
-// The folder's own files whose names end in "xls" (any letter case), sorted
-// by name so that every run lists them the same way.
+// The folder's own entries whose names end in "xls" (any letter case),
+// sorted by name so that every run lists them the same way. Only subfolders
+// are left out: a pipe, a device, a socket or a broken link called so is
+// listed, and reading it fails with its reason, rather than being passed
+// over without a word.
 QFileInfoList xlsEntries(const QString &folder)
 {
-    const QFileInfoList all =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    if (!platform::folder_may_be_listed(folder))
+        throw Failure(line_text(u"无法读取文件夹'%1'：没有权限列出或查看其中的文件")
+                          .arg(html_lt_gt(platform::native_path(folder))));
+    const QFileInfoList all = QDir(folder).entryInfoList(
+        QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     QFileInfoList out;
     for (const QFileInfo &info : all) {
         if (info.fileName().endsWith(QLatin1String("xls"), Qt::CaseInsensitive))

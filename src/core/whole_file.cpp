@@ -29,7 +29,7 @@ constexpr int kMaxNameTries = 1000;
 
 QString shown(const QString &path)
 {
-    return html_lt_gt(QDir::toNativeSeparators(path));
+    return html_lt_gt(platform::native_path(path));
 }
 
 [[noreturn]] void failWriting(const QString &path, const QString &reason)

@@ -6,6 +6,7 @@
 #include "export.h"
 #include "folder_scan.h"
 #include "format.h"
+#include "path_kind.h"
 
 #include <QFileInfo>
 #include <exception>
@@ -92,11 +93,11 @@ using Form31Export = int (*)(ReportSink &, const QString &, const ExportEnvironm
 void exportForm31(ReportSink &sink, const QString &ids_dir, Form31Export run)
 {
     sink.plainLine(kSpacer);
-    const QFileInfo info(ids_dir);
+    const ChosenKind kind = chosen_path_kind(ids_dir);
     int done = 0;
-    if (!ids_dir.isEmpty() && info.isFile()) {
+    if (kind == ChosenKind::File) {
         done = run(sink, ids_dir, chosenWorkbook());
-    } else if (ids_dir.isEmpty() || !info.exists()) {
+    } else if (kind == ChosenKind::Nothing) {
         missingPath(sink, ids_dir);
         return;
     } else {
@@ -131,12 +132,12 @@ void do_export_31_pagenum_info(ReportSink &sink, const QString &ids_dir)
 void do_export_27_pagenum_info(ReportSink &sink, const QString &ids_dir)
 {
     sink.plainLine(kSpacer);
-    const QFileInfo info(ids_dir);
-    if (!ids_dir.isEmpty() && info.isFile()) {
+    const ChosenKind kind = chosen_path_kind(ids_dir);
+    if (kind == ChosenKind::File) {
         sink.plainLine(QStringLiteral("<font color=red>请选择包含27.1、27.2、27.3、27.4单的文件夹</font>"));
         return;
     }
-    if (ids_dir.isEmpty() || !info.exists()) {
+    if (kind == ChosenKind::Nothing) {
         missingPath(sink, ids_dir);
         return;
     }

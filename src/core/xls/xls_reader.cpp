@@ -3,6 +3,7 @@
 #include "biff8.h"
 #include "cfb.h"
 #include "errors.h"
+#include "path_kind.h"
 #include "read_error.h"
 
 #include <QFile>
@@ -56,14 +57,9 @@ qint64 readFully(QFile &file, char *into, qint64 size)
 // would block on opening.
 void checkIsRegularFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        failReading(path, QStringLiteral("文件不存在"));
-    if (info.isDir())
-        failReading(path, QStringLiteral("这是文件夹，不是文件"));
-    if (!info.isFile())
-        failReading(path, notRegular());
-    if (info.size() > kMaxXlsFileSize)
+    if (const std::optional<QString> reason = not_a_regular_file(path))
+        failReading(path, *reason);
+    if (QFileInfo(path).size() > kMaxXlsFileSize)
         failReading(path, tooLarge());
 }
 

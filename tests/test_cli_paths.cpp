@@ -1,0 +1,182 @@
+// What a chosen path names, from the command line: devices, pipes, sockets,
+// link loops and broken links given directly or lying in a folder, folders
+// the user may not read, and the exit statuses each gives a check run, an
+// export and a comparison.
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using tabrix::test::CliResult;
+using tabrix::test::runTabrixCheck;
+using tabrix::test::sourcePath;
+
+namespace {
+
+const QString kForm31 = "31单_XX载荷遥测源包参数.xls";
+
+QString lastLine(const QString &out)
+{
+    return out.trimmed().split('\n').last();
+}
+
+bool run(const QString &program, const QStringList &args)
+{
+    return QProcess::execute(program, args) == 0;
+}
+
+// Makes an entry of the given kind at `path`.
+using Maker = bool (*)(const QString &path);
+bool makePipe(const QString &path) { return run("mkfifo", {path}); }
+bool makeDeviceLink(const QString &path) { return QFile::link("/dev/zero", path); }
+bool makeSocket(const QString &path)
+{
+    return run("/usr/bin/python3", {"-c", "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", path});
+}
+bool makeLoop(const QString &path) { return QFile::link(path, path); }
+bool makeDanglingLink(const QString &path) { return QFile::link(path + ".gone", path); }
+
+struct EntryCase {
+    const char *what;
+    Maker make;
+    const char *reason;
+    int directExit; // a check run given the entry itself
+};
+
+const EntryCase kEntries[] = {
+    {"a pipe", makePipe, "不是普通文件", 1},
+    {"a link to /dev/zero", makeDeviceLink, "不是普通文件", 1},
+    {"a socket", makeSocket, "不是普通文件", 1},
+    {"a link loop", makeLoop, "链接循环", 1},
+    // Given directly a broken link names nothing, as a missing path does.
+    {"a broken link", makeDanglingLink, "链接指向的文件不存在", 2},
+};
+
+TEST(CliPaths, AnEntryThatIsNoRegularFileEndsTheRunWithItsReason)
+{
+    for (const EntryCase &c : kEntries) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/ids";
+        QDir().mkdir(folder);
+        ASSERT_TRUE(QFile::copy(sourcePath("samples/ids/") + kForm31, folder + "/" + kForm31));
+        const QString entry = folder + "/zz.xls";
+        ASSERT_TRUE(c.make(entry));
+        const QString reason = QString::fromUtf8(c.reason);
+
+        // In a folder: read like every workbook there, so the run fails.
+        for (const QStringList &args : {QStringList{"--raw", folder}, QStringList{"--raw", "--export", "page31", folder}}) {
+            const CliResult r = runTabrixCheck(args);
+            EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+            EXPECT_TRUE(lastLine(r.out).contains(reason)) << r.out.toStdString();
+        }
+        // Given directly.
+        const CliResult direct = runTabrixCheck({"--raw", entry});
+        EXPECT_EQ(direct.exitCode, c.directExit);
+        if (c.directExit == 1) {
+            EXPECT_TRUE(lastLine(direct.out).contains(reason)) << direct.out.toStdString();
+            const CliResult exported = runTabrixCheck({"--raw", "--export", "ccsds", entry});
+            EXPECT_EQ(exported.exitCode, 1);
+            EXPECT_TRUE(lastLine(exported.out).contains(reason)) << exported.out.toStdString();
+            const CliResult compared = runTabrixCheck({"--diff", entry, folder + "/" + kForm31});
+            EXPECT_EQ(compared.exitCode, 2);
+            EXPECT_TRUE(compared.err.contains(reason)) << compared.err.toStdString();
+        }
+        EXPECT_EQ(QDir(folder).entryList({"*.xlsx"}, QDir::Files), QStringList());
+    }
+}
+
+// How to run the built program as a user whom the folders' permissions
+// bind: where the tests run as root (whom they do not bind), through setpriv
+// or runuser as nobody; otherwise directly (an empty prefix). "(none)" when
+// root has neither way.
+QStringList otherUserPrefix()
+{
+    QProcess id;
+    id.start("id", {"-u"});
+    id.waitForFinished();
+    if (id.readAllStandardOutput().trimmed() != "0")
+        return {};
+    const QList<QStringList> ways = {{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"},
+                                     {"runuser", "-u", "nobody", "--"}};
+    for (const QStringList &way : ways) {
+        QProcess probe;
+        probe.start(way.first(), way.mid(1) + QStringList{"id", "-u"});
+        if (probe.waitForFinished() && probe.exitCode() == 0 && probe.readAllStandardOutput().trimmed() != "0")
+            return way;
+    }
+    return {"(none)"};
+}
+
+CliResult runAsOtherUser(const QStringList &prefix, const QStringList &args)
+{
+    QProcess p;
+    const QString program = TABRIX_BIN_DIR "/tabrix-check";
+    if (prefix.isEmpty())
+        p.start(program, args);
+    else
+        p.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
+    CliResult r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+TEST(CliPaths, AFolderTheUserMayNotReadIsAFailureNotAnEmptyFolder)
+{
+    const QStringList prefix = otherUserPrefix();
+    if (prefix == QStringList{"(none)"})
+        GTEST_SKIP() << "running as root, and neither setpriv nor runuser can run the program as nobody";
+
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther |
+                                          QFile::ReadGroup | QFile::ExeGroup);
+    const QString readable = dir.path() + "/readable";
+    QDir().mkdir(readable);
+    ASSERT_TRUE(QFile::copy(sourcePath("samples/ids/") + kForm31, readable + "/" + kForm31));
+    const QFileDevice::Permissions open = QFile::permissions(readable);
+
+    const struct {
+        const char *what;
+        QFileDevice::Permissions permissions;
+    } folders[] = {
+        {"without read permission", {}},
+        {"without search permission", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther},
+    };
+    for (const auto &f : folders) {
+        SCOPED_TRACE(f.what);
+        const QString locked = dir.path() + "/locked";
+        QDir().mkdir(locked);
+        ASSERT_TRUE(QFile::copy(sourcePath("samples/ids/") + kForm31, locked + "/" + kForm31));
+        QFile::setPermissions(locked, f.permissions);
+
+        const CliResult checked = runAsOtherUser(prefix, {"--raw", locked});
+        EXPECT_EQ(checked.exitCode, 1);
+        EXPECT_TRUE(lastLine(checked.out).contains("没有权限")) << checked.out.toStdString();
+        const CliResult exported = runAsOtherUser(prefix, {"--raw", "--export", "page31", locked});
+        EXPECT_EQ(exported.exitCode, 1);
+        EXPECT_TRUE(lastLine(exported.out).contains("没有权限")) << exported.out.toStdString();
+        for (const QStringList &pair : {QStringList{locked, locked}, QStringList{locked, readable}}) {
+            const CliResult compared = runAsOtherUser(prefix, QStringList{"--diff"} + pair);
+            EXPECT_EQ(compared.exitCode, 2);
+            EXPECT_TRUE(compared.err.contains("没有权限")) << compared.err.toStdString();
+        }
+        // A workbook inside it, given directly.
+        const CliResult inside = runAsOtherUser(prefix, {"--raw", locked + "/" + kForm31});
+        EXPECT_EQ(inside.exitCode, 1);
+        EXPECT_TRUE(lastLine(inside.out).contains("没有权限")) << inside.out.toStdString();
+
+        QFile::setPermissions(locked, open);
+        QDir(locked).removeRecursively();
+    }
+    // The readable copy is checked as usual by the same user.
+    EXPECT_EQ(runAsOtherUser(prefix, {"--raw", readable}).exitCode, 0);
+}
+
+} // namespace
