@@ -227,6 +227,50 @@ TEST(XlsReader, NoRegularFileOrTooLargeFailsAtOnce)
     EXPECT_TRUE(sink.failure().contains(QStringLiteral("不是普通文件"))) << sink.failure().toStdString();
 }
 
+// Bytes this process has read from files so far (Linux: /proc/self/io).
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// A file of the largest size read whose first bytes are no compound file's
+// is refused after those bytes, not read whole first.
+TEST(XlsReader, ANonWorkbookIsToldByItsFirstBytes)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QByteArray head;
+        const char *reasonPart;
+    } cases[] = {
+        {"random.xls", QByteArray("\x13\x37\xC0\xFF\xEE\x00\x42\x99", 8), "不是复合文档格式"},
+        {"zipped.xls", QByteArray("PK\x03\x04\x14\x00\x06\x00", 8), ".xlsx"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.name);
+        QFile f(path); // sparse beyond its first bytes
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(c.head) == 8 && f.resize(kMaxXlsFileSize));
+        f.close();
+        const qint64 before = bytesReadSoFar();
+        if (before < 0)
+            GTEST_SKIP() << "no /proc/self/io to count the bytes read";
+        try {
+            readXlsFile(path);
+            ADD_FAILURE() << "no failure for " << c.name;
+        } catch (const Failure &failure) {
+            EXPECT_TRUE(failure.description().contains(QString::fromUtf8(c.reasonPart)))
+                << failure.description().toStdString();
+        }
+        EXPECT_LT(bytesReadSoFar() - before, qint64(1) << 20) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Compound-file layouts.
 

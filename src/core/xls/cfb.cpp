@@ -61,6 +61,14 @@ private:
 
 } // namespace
 
+void check_signature(const char *head, std::uint64_t size)
+{
+    if (size >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0)
+        fail(QStringLiteral("这是Excel 2007及以后版本的工作簿（.xlsx），不是Excel 97-2003工作簿（.xls）"));
+    if (size < sizeof kSignature || std::memcmp(head, kSignature, sizeof kSignature) != 0)
+        fail(QStringLiteral("不是Excel 97-2003工作簿（不是复合文档格式）"));
+}
+
 CompoundFile::CompoundFile(const QByteArray &file) : file_(file), fileSize_(std::uint64_t(file.size()))
 {
     readHeader();
@@ -71,10 +79,7 @@ CompoundFile::CompoundFile(const QByteArray &file) : file_(file), fileSize_(std:
 void CompoundFile::readHeader()
 {
     const char *h = file_.constData();
-    if (fileSize_ >= 4 && std::memcmp(h, "PK\x03\x04", 4) == 0)
-        fail(QStringLiteral("这是Excel 2007及以后版本的工作簿（.xlsx），不是Excel 97-2003工作簿（.xls）"));
-    if (fileSize_ < sizeof kSignature || std::memcmp(h, kSignature, sizeof kSignature) != 0)
-        fail(QStringLiteral("不是Excel 97-2003工作簿（不是复合文档格式）"));
+    check_signature(h, fileSize_);
     if (fileSize_ < 512)
         fail(damaged(QStringLiteral("复合文档头不完整")));
 

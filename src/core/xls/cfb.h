@@ -13,6 +13,12 @@
 
 namespace tabrix::xls {
 
+// The bytes a compound file begins with; the first `size` bytes of a file
+// (8 are enough) that do not begin so throw ReadError, saying what the file
+// is instead where that can be told (an .xlsx workbook).
+inline constexpr std::size_t kSignatureSize = 8;
+void check_signature(const char *head, std::uint64_t size);
+
 class CompoundFile {
 public:
     // `file` must outlive the object (no copy is made).

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -100,15 +102,28 @@ RawWorkbook readXlsFile(const QString &path)
     // The bytes go to bulk memory (see bulk_memory.h) rather than a
     // QByteArray of their own. Only `size` bytes are read: a file that grew
     // since is read as it was, and never past the limit.
+    // The first bytes tell a file that is no workbook at all before memory
+    // for the whole file is taken and the whole file read.
+    char head[xls::kSignatureSize] = {};
+    const qint64 headSize = readFully(file, head, std::min<qint64>(size, qint64(sizeof head)));
+    if (headSize < 0)
+        failReading(path, QStringLiteral("读取文件时出错"));
+    try {
+        xls::check_signature(head, std::uint64_t(headSize));
+    } catch (const xls::ReadError &e) {
+        failReading(path, e.reason);
+    }
     std::optional<xls::BulkBlock> block;
     try {
         block.emplace(std::size_t(size));
     } catch (const std::bad_alloc &) {
         failReading(path, QStringLiteral("内存不足"));
     }
-    const qint64 got = readFully(file, block->data(), qint64(block->size()));
-    if (got < 0)
+    std::memcpy(block->data(), head, std::size_t(headSize));
+    const qint64 rest = readFully(file, block->data() + headSize, qint64(block->size()) - headSize);
+    if (rest < 0)
         failReading(path, QStringLiteral("读取文件时出错"));
+    const qint64 got = headSize + rest;
     return readXlsBytes(QByteArray::fromRawData(block->data(), int(got)), path);
 }
 
