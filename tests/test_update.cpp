@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSslCertificate>
@@ -415,6 +416,36 @@ TEST_F(Download, AWrongDigestKeepsNoInstaller)
     EXPECT_EQ(otherFiles(), QStringList());
 }
 
+TEST_F(Download, TheDigestMatchesInEitherLetterCase)
+{
+    const QByteArray installer = installerBytes(5000);
+    for (const QByteArray &digest : {md5Hex(installer).toUpper(), md5Hex(installer)}) {
+        publish(installer, digest);
+        EXPECT_TRUE(download()) << digest.constData();
+        EXPECT_EQ(sink.lines().last(), QStringLiteral("校验正确"));
+        EXPECT_TRUE(setupBytes() == installer);
+    }
+}
+
+TEST_F(Download, ASetupExeLinkIsReplacedNotWrittenThrough)
+{
+    const QString target = work.filePath("workbook.xls");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's file");
+    }
+    ASSERT_TRUE(QFile::link(target, setupPath()));
+    const QByteArray installer = installerBytes(5000);
+    publish(installer, md5Hex(installer));
+    ASSERT_TRUE(download());
+    EXPECT_FALSE(QFileInfo(setupPath()).isSymLink());
+    EXPECT_TRUE(setupBytes() == installer);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "the user's file");
+}
+
 TEST_F(Download, AShortBodyIsIncomplete)
 {
     const QByteArray installer = installerBytes(20000);
@@ -592,6 +623,21 @@ TEST_F(ManualUpdateFlow, FailedDownloadNeverStartsTheInstaller)
     EXPECT_EQ(lines.last(), "<font color=red>网络可能有问题导致下载不成功，您可手动访问上面任意地址进行下载安装！</font>");
     EXPECT_FALSE(upgradeWritten());
     EXPECT_FALSE(QFile::exists(setupPath()));
+}
+
+TEST_F(ManualUpdateFlow, ALocalWriteFailureSaysWhyAndDoesNotBlameTheNetwork)
+{
+    // Setup.exe is a folder: the installer cannot take its place.
+    ASSERT_TRUE(QDir(work.path()).mkdir("Setup.exe"));
+    const QByteArray installer = installerBytes(4096);
+    publish(installer, md5Hex(installer));
+    runWith(std::make_shared<ScriptedPrompts>(true));
+    const QStringList lines = sink.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains("Setup.exe") && lines.last().contains("文件夹")) << lines.last().toStdString();
+    EXPECT_FALSE(lines.join('\n').contains("网络可能有问题")) << lines.join('\n').toStdString();
+    EXPECT_FALSE(upgradeWritten());
+    EXPECT_TRUE(QFileInfo(setupPath()).isDir());
 }
 
 TEST_F(ManualUpdateFlow, NoNewerVersionOnlyInforms)

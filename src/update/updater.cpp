@@ -7,12 +7,13 @@
 #include "installer_handover.h"
 #include "release_info.h"
 #include "check_run.h"
+#include "platform.h"
+#include "whole_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -60,55 +61,65 @@ std::optional<MetaInfo> fetchMetaInfo(const UpdateSettings &settings)
     return parseMetaInfo(*body);
 }
 
-// Receives Setup.exe into a temporary file beside it, chunk by chunk, with
-// progress lines and the running MD5 digest.
+// Receives Setup.exe into the scratch file that becomes it, chunk by chunk,
+// with progress lines and the running MD5 digest. A local write failure
+// throws Failure with its reason, so that it is not taken for the network's.
 class InstallerDownload {
 public:
-    InstallerDownload(ReportSink &sink, const QString &path, qint64 size)
-        : sink_(sink), file_(path), size_(size) {}
+    InstallerDownload(ReportSink &sink, const QString &scratch, const QString &shownPath, qint64 size)
+        : sink_(sink), file_(scratch), shownPath_(shownPath), size_(size)
+    {
+        if (!file_.open(QIODevice::WriteOnly))
+            failWriting();
+    }
 
-    bool open() { return file_.open(QIODevice::WriteOnly); }
-
-    // Takes the next part of the body; false when writing failed.
-    bool add(const QByteArray &part)
+    // Takes the next part of the body.
+    void add(const QByteArray &part)
     {
         pending_ += part;
         int offset = 0;
-        bool ok = true;
-        while (ok && pending_.size() - offset >= kChunkSize) {
-            ok = takeChunk(pending_.mid(offset, kChunkSize));
+        while (pending_.size() - offset >= kChunkSize) {
+            takeChunk(pending_.mid(offset, kChunkSize));
             offset += kChunkSize;
         }
         pending_.remove(0, offset);
-        return ok;
     }
 
     // The body ended: the rest is the last chunk.
-    bool finish() { return pending_.isEmpty() || takeChunk(pending_); }
+    void finish()
+    {
+        if (!pending_.isEmpty())
+            takeChunk(pending_);
+        if (!file_.flush())
+            failWriting();
+        file_.close();
+    }
 
     qint64 received() const { return received_; }
     QString digest() const { return QString::fromLatin1(md5_.result().toHex()); }
-    // Makes the temporary file Setup.exe.
-    bool keep() { return file_.commit(); }
-    void discard() { file_.cancelWriting(); }
 
 private:
-    bool takeChunk(const QByteArray &chunk)
+    [[noreturn]] void failWriting() const
+    {
+        throw Failure(QStringLiteral("无法写入%1：%2").arg(shownPath_, fileErrorText(file_.fileName(), file_)));
+    }
+
+    void takeChunk(const QByteArray &chunk)
     {
         if (!chunk.isEmpty()) {
             if (file_.write(chunk) != chunk.size())
-                return false;
+                failWriting();
             md5_.addData(chunk);
             received_ += chunk.size();
         }
         if (chunkNumber_ != 0 && chunkNumber_ % kChunksPerProgressLine == 0 && size_ != 0)
             sink_.plainLine(QStringLiteral("下载完成 %1 %").arg(percentText(received_, size_)));
         ++chunkNumber_;
-        return true;
     }
 
     ReportSink &sink_;
-    QSaveFile file_;
+    QFile file_;
+    const QString shownPath_;
     const qint64 size_;
     QByteArray pending_;
     qint64 chunkNumber_ = 0;
@@ -116,9 +127,53 @@ private:
     QCryptographicHash md5_{QCryptographicHash::Md5};
 };
 
+// Receives the body into `download`; true when it is complete and its
+// digest is `expectedDigest` (hexadecimal in either letter case).
+bool receiveInstaller(ReportSink &sink, HttpExchange &exchange, InstallerDownload &download, qint64 size,
+                      const QString &expectedDigest)
+{
+    bool broken = false;
+    QByteArray part;
+    for (bool more = true; more;) {
+        switch (exchange.read(part, 64 * 1024)) {
+        case HttpExchange::Read::Data:
+            if (QThread::currentThread()->isInterruptionRequested())
+                return false;
+            download.add(part);
+            break;
+        case HttpExchange::Read::End:
+            download.finish();
+            more = false;
+            break;
+        case HttpExchange::Read::Failed:
+            broken = true;
+            more = false;
+            break;
+        }
+    }
+
+    if (size != 0 && download.received() != size) {
+        sink.plainLine(QStringLiteral("<font color=red>下载不完全</font>"));
+        return false;
+    }
+    // A transfer that broke off where its length was unknown.
+    if (broken)
+        return false;
+    if (size != 0)
+        sink.plainLine(QStringLiteral("下载完成 %1 %").arg(percentText(download.received(), size)));
+    sink.plainLine(QStringLiteral("<font color=orange>下载文件完成！</font>"));
+    sink.plainLine(QStringLiteral("开始校验"));
+    if (download.digest().compare(expectedDigest, Qt::CaseInsensitive) != 0) {
+        sink.plainLine(QStringLiteral("校验错误"));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-ReleaseInfo get_latest_release(const QString &current, const UpdateSettings &settings)
+ReleaseInfo get_latest_release(
+const QString &current, const UpdateSettings &settings)
 {
     const auto meta = fetchMetaInfo(settings);
     // An answer whose first line is no version is no answer.
@@ -151,50 +206,18 @@ bool download_latest_release(ReportSink &sink, const QString &latest, const QStr
         return false;
     sink.plainLine(QStringLiteral("总大小: %1 MB").arg(double(size) / 1024.0 / 1024.0, 0, 'f', 3));
 
-    InstallerDownload download(sink, QDir(settings.workDir).filePath(kInstaller), size);
-    if (!download.open())
-        return false;
-    bool broken = false;
-    QByteArray part;
-    for (bool more = true; more;) {
-        switch (exchange.read(part, 64 * 1024)) {
-        case HttpExchange::Read::Data:
-            if (QThread::currentThread()->isInterruptionRequested() || !download.add(part))
-                return false;
-            break;
-        case HttpExchange::Read::End:
-            if (!download.finish())
-                return false;
-            more = false;
-            break;
-        case HttpExchange::Read::Failed:
-            broken = true;
-            more = false;
-            break;
-        }
-    }
-
-    if (size != 0 && download.received() != size) {
-        sink.plainLine(QStringLiteral("<font color=red>下载不完全</font>"));
-        return false;
-    }
-    // A transfer that broke off where its length was unknown.
-    if (broken)
-        return false;
-    if (size != 0)
-        sink.plainLine(QStringLiteral("下载完成 %1 %").arg(percentText(download.received(), size)));
-    sink.plainLine(QStringLiteral("<font color=orange>下载文件完成！</font>"));
-    sink.plainLine(QStringLiteral("开始校验"));
-
-    if (download.digest() != expectedDigest) {
-        download.discard();
-        sink.plainLine(QStringLiteral("校验错误"));
-        return false;
-    }
-    if (!download.keep())
-        return false;
-    sink.plainLine(QStringLiteral("校验正确"));
-    return true;
+    // Setup.exe is replaced only by a download whose digest matched; a link
+    // called so is replaced, its target never written.
+    const QString installer = QDir(settings.workDir).filePath(kInstaller);
+    bool verified = false;
+    write_whole_file(installer, AtExistingName::Replace, [&](const QString &scratch) {
+        InstallerDownload download(sink, scratch, platform::native_path(installer), size);
+        verified = receiveInstaller(sink, exchange, download, size, expectedDigest);
+        return verified;
+    });
+    if (verified)
+        sink.plainLine(QStringLiteral("校验正确"));
+    return verified;
 }
 
 QByteArray upgradeScript()
@@ -212,13 +235,13 @@ QByteArray upgradeScript()
 void run_upgrade(ReportSink &sink, const UpdateSettings &settings)
 {
     const QString path = QDir(settings.workDir).filePath(kScript);
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw Failure(QStringLiteral("无法删除%1").arg(path));
-    QFile script(path);
-    const QByteArray text = upgradeScript();
-    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.flush())
-        throw Failure(QStringLiteral("无法写入%1：%2").arg(path, fileErrorText(path, script)));
-    script.close();
+    write_whole_file(path, AtExistingName::Replace, [&](const QString &scratch) {
+        QFile script(scratch);
+        const QByteArray text = upgradeScript();
+        if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.flush())
+            throw Failure(QStringLiteral("无法写入%1：%2").arg(platform::native_path(path), fileErrorText(scratch, script)));
+        return true;
+    });
     handOverToInstaller(sink, settings.workDir, kScript);
 }
 
