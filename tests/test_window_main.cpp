@@ -321,11 +321,15 @@ TEST(MainWindow, SavingTheResultsWritesThePaneThenTwoLines)
     EXPECT_EQ(w.paneText(), shownBefore);
     EXPECT_EQ(w->pane()->placeOfBlock(0).row, 3) << "places stay too";
 
-    // A file that cannot be written: one line instead of the two.
+    // A file that cannot be written: the failure line and why, instead of
+    // the two.
     w->pane()->clearPane();
     w.dialogs->saveFile = folder.path() + "/missing/x.txt";
     w->action("action_save_result")->trigger();
-    EXPECT_EQ(w.paneLines(), QStringList{QStringLiteral("保存结果失败，请重新尝试！或者直接拷贝粘贴。")});
+    const QStringList failed = w.paneLines();
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_EQ(failed[0], QStringLiteral("保存结果失败，请重新尝试！或者直接拷贝粘贴。"));
+    EXPECT_TRUE(failed[1].contains(QStringLiteral("x.txt"))) << failed[1].toStdString();
     EXPECT_EQ(w->last_open_file_location(), folder.path() + "/missing");
 
     // Cancelled: nothing.
@@ -333,6 +337,32 @@ TEST(MainWindow, SavingTheResultsWritesThePaneThenTwoLines)
     w.dialogs->saveFile = "";
     w->action("action_save_result")->trigger();
     EXPECT_TRUE(w.paneText().isEmpty());
+}
+
+TEST(MainWindow, SavingTheResultsOverALinkReplacesTheLinkNotItsTarget)
+{
+    const test::WorkingFolder folder;
+    test::TestWindow w;
+    w->pane()->appendNow("结果", Place{});
+    const QString workbook = folder.path() + "/ids.xls";
+    {
+        QFile f(workbook);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the workbook");
+    }
+    const QString target = folder.path() + "/结果.txt";
+    ASSERT_TRUE(QFile::link(workbook, target));
+    w.dialogs->saveFile = target;
+    w->action("action_save_result")->trigger();
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()).trimmed(), QStringLiteral("结果"));
+    QFile kept(workbook);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the workbook");
+    // Nothing of the write is left beside the file.
+    EXPECT_EQ(QDir(folder.path()).entryList({".tabrix-partial-*"}, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
 TEST(MainWindow, LinksOpenWithTheDesktop)

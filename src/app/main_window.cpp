@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "updater.h"
 #include "version.h"
+#include "whole_file.h"
 #include "workers.h"
 
 #include <QAction>
@@ -468,10 +469,19 @@ void MainWindow::save_checked_result()
     // Everything written so far belongs in the file.
     pane_->flushPending();
     const QByteArray text = platform::saved_text_bytes(pane_->toPlainText());
-    QFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) &&
-                       file.write(text) == text.size() && file.flush();
-    file.close();
+    // Written whole and renamed into place: a save that fails or is cut off
+    // leaves the file chosen as it was, and a link of that name is replaced,
+    // never written through.
+    QString failure;
+    try {
+        write_whole_file(path, AtExistingName::Replace, [&](const QString &scratch) {
+            QFile file(scratch);
+            return file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text) == text.size() && file.flush();
+        });
+    } catch (const Failure &f) {
+        failure = f.description();
+    }
+    const bool saved = failure.isEmpty() && QFileInfo(path).isFile();
     const QFileInfo info(path);
     if (saved) {
         const QString absolute = platform::native_path(info.absoluteFilePath());
@@ -480,6 +490,8 @@ void MainWindow::save_checked_result()
                             .arg(html_lt_gt(QUrl::fromLocalFile(info.absoluteFilePath()).toString()), html_lt_gt(absolute)));
     } else {
         sink_.plainLine(QStringLiteral("保存结果失败，请重新尝试！或者直接拷贝粘贴。"));
+        if (!failure.isEmpty())
+            sink_.plainLine(one_line(failure));
     }
     showPathInStatusBar();
     last_open_file_location_ = info.absolutePath();
