@@ -2,12 +2,14 @@
 // link loops and broken links given directly or lying in a folder, folders
 // the user may not read, and the exit statuses each gives a check run, an
 // export and a comparison.
+#include "platform.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <gtest/gtest.h>
 
 using tabrix::test::CliResult;
@@ -177,6 +179,79 @@ TEST(CliPaths, AFolderTheUserMayNotReadIsAFailureNotAnEmptyFolder)
     }
     // The readable copy is checked as usual by the same user.
     EXPECT_EQ(runAsOtherUser(prefix, {"--raw", readable}).exitCode, 0);
+}
+
+// Every name read through the program's file-name encoding is written back
+// as the same bytes, and UTF-8 reads as UTF-8.
+TEST(FileNameBytes, EveryByteSurvivesAndUtf8ReadsAsUtf8)
+{
+    tabrix::platform::keep_every_file_name_byte();
+    const struct {
+        QByteArray bytes;
+        QString read; // what the name reads as
+        bool endsOpen = false; // ends in a valid beginning that a stream keeps waiting on
+    } cases[] = {
+        {"plain.xls", "plain.xls"},
+        {"\xe8\xbd\xbd.xls", QString::fromUtf8("载.xls")},
+        {"a\xf0\x9f\x98\x80" "b", QString::fromUtf8("a\xf0\x9f\x98\x80" "b")},
+        {"31\xff\xfe.xls", QStringLiteral("31") + QChar(0xDCFF) + QChar(0xDCFE) + ".xls"},
+        {"\xc3", QString(QChar(0xDCC3)), true},                                     // cut short
+        {"\xe8\xbd", QString(QChar(0xDCE8)) + QChar(0xDCBD), true},                // cut short
+        {"\xed\xa0\x80", QString(QChar(0xDCED)) + QChar(0xDCA0) + QChar(0xDC80)}, // a surrogate's form
+        {"\xe0\x80\xaf", QString(QChar(0xDCE0)) + QChar(0xDC80) + QChar(0xDCAF)}, // overlong "/"
+        {"\xf4\x90\x80\x80", QString(QChar(0xDCF4)) + QChar(0xDC90) + QChar(0xDC80) + QChar(0xDC80)},
+        {"\x80x\xbf", QString(QChar(0xDC80)) + "x" + QChar(0xDCBF)},
+        // A character whose low surrogate lies in the byte range stays one.
+        {"\xf0\x9f\x92\x80", QString::fromUtf8("\xf0\x9f\x92\x80")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        const QString read = QFile::decodeName(c.bytes);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(QFile::encodeName(read), c.bytes);
+        // Read a byte at a time, as a stream decoder does.
+        QTextDecoder decoder(QTextCodec::codecForLocale());
+        QString streamed;
+        for (const char b : c.bytes)
+            streamed += decoder.toUnicode(&b, 1);
+        if (c.endsOpen)
+            EXPECT_TRUE(streamed.isEmpty()) << streamed.toStdString();
+        else
+            EXPECT_EQ(streamed, read);
+    }
+}
+
+TEST(CliPaths, AWorkbookWhoseNameIsNoUtf8IsReadAndShownWithItsBytes)
+{
+    tabrix::platform::keep_every_file_name_byte();
+    const QString bytes = QString(QChar(0xDCFF)) + QChar(0xDCFE); // the bytes FF FE
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/ids" + bytes;
+    const QString workbook = folder + "/31" + bytes + ".xls";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::copy(sourcePath("samples/ids/") + kForm31, workbook));
+    ASSERT_TRUE(QFile::exists(QFile::decodeName(dir.path().toUtf8() + "/ids\xff\xfe/31\xff\xfe.xls")));
+
+    const QString shown = "31\\xff\\xfe.xls";
+    const CliResult raw = runTabrixCheck({"--raw", folder});
+    EXPECT_EQ(raw.exitCode, 0);
+    EXPECT_TRUE(raw.out.contains("单号31  :路径'" + dir.path() + "/ids\\xff\\xfe/" + shown + "'"))
+        << raw.out.toStdString();
+    const CliResult checked = runTabrixCheck({folder});
+    EXPECT_EQ(checked.exitCode, 0);
+    EXPECT_TRUE(checked.out.contains("‹" + shown + " › 接口数据单31 (2)")) << checked.out.toStdString();
+    // JSON carries the bytes the way it carries lone surrogates.
+    const CliResult json = runTabrixCheck({"--json", workbook});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_TRUE(json.out.contains("31\\udcff\\udcfe.xls\", \"sheet\"")) << json.out.left(2000).toStdString();
+
+    const CliResult exported = runTabrixCheck({"--raw", "--export", "page31", workbook});
+    EXPECT_EQ(exported.exitCode, 0);
+    EXPECT_TRUE(exported.out.contains("/ids%FF%FE/")) << exported.out.toStdString();
+    EXPECT_EQ(QDir(folder).entryList({"*.xlsx"}, QDir::Files).size(), 1);
+
+    const CliResult compared = runTabrixCheck({"--diff", workbook, sourcePath("samples/ids/") + kForm31});
+    EXPECT_EQ(compared.exitCode, 0) << compared.err.toStdString();
 }
 
 } // namespace

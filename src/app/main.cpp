@@ -6,6 +6,7 @@
 #include "format.h"
 #include "main_window.h"
 #include "memory_setup.h"
+#include "platform.h"
 #include "version.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 int main(int argc, char *argv[])
 {
     tabrix::use_large_memory_pages();
+    tabrix::platform::keep_every_file_name_byte();
     // The window draws no OpenGL: without this, every window would be made
     // ready for it, which loads the system's OpenGL driver (under X11 with a
     // software renderer some 50 MB) before anything is shown.

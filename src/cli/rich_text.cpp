@@ -1,5 +1,7 @@
 #include "rich_text.h"
 
+#include "platform.h"
+
 #include <QHash>
 #include <optional>
 #include <vector>
@@ -127,6 +129,9 @@ QString escaped(const QString &text, bool controls)
         if (QChar::isHighSurrogate(u) && i + 1 < n && text[i + 1].isLowSurrogate()) {
             out += text[i];
             out += text[++i];
+        } else if (const int byte = platform::escaped_file_name_byte(u); byte >= 0) {
+            // A byte of a file name that is no UTF-8.
+            out += hexEscape("\\x", char16_t(byte), 2);
         } else if (QChar::isSurrogate(u)) {
             out += hexEscape("\\u", u, 4);
         } else if (controls && isTerminalControl(u)) {

@@ -19,11 +19,13 @@ QString renderWrite(const QString &text, bool ansi, Controls controls = Controls
 
 // The text with every control character (C0 but tab and line feed, DEL,
 // C1) written as a visible escape such as \x1b, and every lone surrogate,
-// which has no UTF-8 form, as \ud800 (the way JSON writes it).
+// which has no UTF-8 form, as \ud800 (the way JSON writes it); but one that
+// carries a byte of a file name that is no UTF-8 (U+DC80..U+DCFF) as that
+// byte, \xff.
 QString showControls(const QString &text);
 
-// The text with only its lone surrogates written as \ud800; everything else
-// stays exactly as it is.
+// The text with only its lone surrogates written as \ud800 (the bytes of
+// file names as \xff); everything else stays exactly as it is.
 QString showLoneSurrogates(const QString &text);
 
 } // namespace tabrix::cli

@@ -403,6 +403,7 @@ int main(int argc, char **argv)
 {
     use_large_memory_pages();
     platform::use_utf8_standard_streams();
+    platform::keep_every_file_name_byte();
     QCoreApplication app(argc, argv);
     std::optional<Options> options;
     try {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTextCodec>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -482,6 +483,151 @@ bool flush_to_disk(QFile &file)
 #endif
 
 // --- Paths and files -----------------------------------------------------------
+
+int escaped_file_name_byte(char16_t u)
+{
+    return u >= 0xDC80 && u <= 0xDCFF ? int(u - 0xDC00) : -1;
+}
+
+#if defined(TABRIX_PLATFORM_WINDOWS)
+
+void keep_every_file_name_byte()
+{
+    // Windows names are UTF-16, which a QString carries as it is.
+}
+#else
+
+namespace {
+
+// UTF-8 with every undecodable byte kept as U+DC80..U+DCFF (the escape that
+// Python calls surrogateescape), so that decoding and encoding give back
+// the very bytes of a name.
+class ByteKeepingUtf8 final : public QTextCodec {
+public:
+    QByteArray name() const override { return QByteArrayLiteral("UTF-8 (every byte kept)"); }
+    int mibEnum() const override { return -106; } // no registered encoding's number
+
+protected:
+    QString convertToUnicode(const char *in, int length, ConverterState *state) const override
+    {
+        QByteArray bytes;
+        // A sequence cut at the end of the previous piece comes first.
+        if (state && state->remainingChars > 0) {
+            for (int k = 0; k < state->remainingChars; ++k)
+                bytes += char((state->state_data[0] >> (8 * k)) & 0xFF);
+            state->remainingChars = 0;
+            state->state_data[0] = 0;
+        }
+        bytes.append(in, length);
+        QString out;
+        out.reserve(bytes.size());
+        const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+        const int n = bytes.size();
+        for (int i = 0; i < n;) {
+            const int got = sequenceAt(b + i, n - i);
+            if (got > 0) {
+                appendCodePoint(out, b + i, got);
+                i += got;
+            } else if (got < 0 && state) {
+                // A valid beginning that the next piece may complete.
+                for (int k = 0; i + k < n; ++k)
+                    state->state_data[0] |= uint(b[i + k]) << (8 * k);
+                state->remainingChars = n - i;
+                break;
+            } else {
+                out += QChar(char16_t(0xDC00 + b[i]));
+                ++i;
+            }
+        }
+        return out;
+    }
+
+    QByteArray convertFromUnicode(const QChar *in, int length, ConverterState *state) const override
+    {
+        QByteArray out;
+        out.reserve(length);
+        for (int i = 0; i < length; ++i) {
+            const char16_t u = in[i].unicode();
+            if (QChar::isHighSurrogate(u) && i + 1 < length && in[i + 1].isLowSurrogate()) {
+                out += QString(in + i, 2).toUtf8();
+                ++i;
+            } else if (const int byte = escaped_file_name_byte(u); byte >= 0) {
+                out += char(byte);
+            } else if (QChar::isSurrogate(u)) {
+                out += '?';
+                if (state)
+                    ++state->invalidChars;
+            } else {
+                out += QString(in + i, 1).toUtf8();
+            }
+        }
+        return out;
+    }
+
+private:
+    // The length of the valid UTF-8 sequence at `b`, 0 when there is none,
+    // or -1 when the `n` bytes left are a valid but unfinished beginning.
+    static int sequenceAt(const unsigned char *b, int n)
+    {
+        const unsigned char lead = b[0];
+        if (lead < 0x80)
+            return 1;
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0; // no overlong forms
+            if (lead == 0xED)
+                high = 0x9F; // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            if (lead == 0xF4)
+                high = 0x8F; // nothing past U+10FFFF
+        } else {
+            return 0;
+        }
+        for (int k = 1; k < length; ++k) {
+            if (k >= n)
+                return -1;
+            const unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+            if (b[k] < lo || b[k] > hi)
+                return 0;
+        }
+        return length;
+    }
+
+    static void appendCodePoint(QString &out, const unsigned char *b, int length)
+    {
+        char32_t c = length == 1 ? b[0] : length == 2 ? (b[0] & 0x1F) : length == 3 ? (b[0] & 0x0F) : (b[0] & 0x07);
+        for (int k = 1; k < length; ++k)
+            c = (c << 6) | (b[k] & 0x3F);
+        if (QChar::requiresSurrogates(c)) {
+            out += QChar(QChar::highSurrogate(c));
+            out += QChar(QChar::lowSurrogate(c));
+        } else {
+            out += QChar(char16_t(c));
+        }
+    }
+};
+
+} // namespace
+
+void keep_every_file_name_byte()
+{
+    const QTextCodec *system = QTextCodec::codecForLocale();
+    const int mib = system ? system->mibEnum() : 106;
+    // UTF-8, or the US-ASCII of the C locale.
+    if (mib != 106 && mib != 3)
+        return;
+    static ByteKeepingUtf8 *codec = new ByteKeepingUtf8; // lives as long as the process
+    QTextCodec::setCodecForLocale(codec);
+}
+#endif
 
 QString native_path(const QString &path)
 {

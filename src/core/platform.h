@@ -114,6 +114,17 @@ RenameOutcome rename_without_replacing(const QString &from, const QString &to);
 // (a link is replaced, its target is left alone).
 RenameOutcome rename_replacing(const QString &from, const QString &to);
 
+// File names on Linux are bytes that need not be UTF-8. From this call on,
+// the program reads them as UTF-8 in which every byte that is no part of a
+// valid sequence is carried as the lone surrogate U+DC80 + (byte - 0x80),
+// and writes such a character back as that byte, so that every name can be
+// listed, opened and shown (as \xHH). Only where the system's encoding is
+// UTF-8 or plain ASCII; elsewhere, and on Windows, whose names are UTF-16,
+// nothing changes. Called once at start, before any name is read.
+void keep_every_file_name_byte();
+// The byte a character of a file name stands for (see above), or -1.
+int escaped_file_name_byte(char16_t u);
+
 // Takes an exclusive lock on the open file without waiting; false when
 // another open file holds one. The system releases it when the process
 // ends, however it ends.

@@ -33,11 +33,11 @@ bool isControl(char16_t u)
 }
 
 // Percent-encodes every UTF-8 byte except ASCII letters, digits, _ . - ~ /.
-QString percentEncoded(const QString &pathPart)
+QString percentEncoded(const QByteArray &pathBytes)
 {
     static const char hex[] = "0123456789ABCDEF";
     QString out;
-    for (const unsigned char b : pathPart.toUtf8()) {
+    for (const unsigned char b : pathBytes) {
         const bool keep = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
                           b == '_' || b == '.' || b == '-' || b == '~' || b == '/';
         if (keep) {
@@ -58,12 +58,12 @@ std::optional<QString> windowsFileUri(const QString &path)
     const bool drive = path.size() >= 3 && path[0].isLetter() && path[0].unicode() < 0x80 &&
                        path[1] == QLatin1Char(':') && isSeparator(path[2], PathStyle::Windows);
     if (drive)
-        return QStringLiteral("file:///") + path.left(2) + percentEncoded(slashed.mid(2));
+        return QStringLiteral("file:///") + path.left(2) + percentEncoded(slashed.mid(2).toUtf8());
     // \\host\share\...: a host and a share after the two backslashes.
     if (path.startsWith(QLatin1String("\\\\"))) {
         const QStringList parts = slashed.mid(2).split(QLatin1Char('/'));
         if (parts.size() >= 2 && !parts[0].isEmpty() && !parts[1].isEmpty())
-            return QStringLiteral("file:") + percentEncoded(slashed);
+            return QStringLiteral("file:") + percentEncoded(slashed.toUtf8());
     }
     return std::nullopt;
 }
@@ -161,7 +161,9 @@ std::optional<QString> file_uri(const QString &path, PathStyle style)
         return windowsFileUri(path);
     if (!path.startsWith(QLatin1Char('/')))
         return std::nullopt;
-    return QStringLiteral("file://") + percentEncoded(path);
+    // The name's own bytes: the same as its UTF-8 form unless a byte of it
+    // is no UTF-8.
+    return QStringLiteral("file://") + percentEncoded(platform::library_file_name(path));
 }
 
 std::optional<QString> device_name_problem(const QString &device)
