@@ -17,6 +17,12 @@ packages=(
   time
   clang libclang-rt-14-dev
   libreoffice-calc-nogui
+  # The Windows programs (scripts/windows/): MinGW-w64 with the posix thread
+  # model (std::thread), the tools that build the libraries from Debian's
+  # source packages, NSIS for the installer and Wine to run the tests.
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+  dpkg-dev autoconf automake libtool m4 patch
+  nsis wine64
 )
 
 missing=()

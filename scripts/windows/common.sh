@@ -1,0 +1,60 @@
+# Shared by the Windows scripts (sourced, not run): where the cross-built
+# libraries live and what makes a set of them the same.
+#
+# The libraries are built once per recipe: the recipe is the content of the
+# files that decide how they are built (the dependency script,
+# the toolchain file and any patch). While it is unchanged, the folder
+# ~/.cache/tabrix-windows/<recipe hash>/ is reused; TABRIX_WINDOWS_CACHE
+# moves the parent folder.
+
+tabrix_windows_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+tabrix_source_dir=$(cd "$tabrix_windows_dir/../.." && pwd)
+tabrix_toolchain_file=$tabrix_windows_dir/mingw-w64-x86_64.cmake
+tabrix_mingw=x86_64-w64-mingw32
+# Debian's wine64 is not on PATH.
+tabrix_wine=${TABRIX_WINE:-/usr/lib/wine/wine64}
+
+tabrix_recipe_hash() {
+  (cd "$tabrix_windows_dir" &&
+    cat deps.sh mingw-w64-x86_64.cmake $(ls patches/* 2>/dev/null)) |
+    sha256sum | cut -c1-16
+}
+
+tabrix_windows_cache() {
+  echo "${TABRIX_WINDOWS_CACHE:-$HOME/.cache/tabrix-windows}/$(tabrix_recipe_hash)"
+}
+
+# Folders of the DLLs the programs load: Qt, the other libraries and
+# MinGW's runtime (libstdc++, libgcc, winpthread).
+tabrix_dll_dirs() {
+  local cache=$1
+  echo "$cache/qt/bin" "$cache/deps/bin" \
+    "$(dirname "$($tabrix_mingw-g++-posix -print-file-name=libstdc++-6.dll)")" \
+    "/usr/$tabrix_mingw/lib"
+}
+
+# Prepares Wine for the Windows programs: no display, no debug output, no
+# Mono or Gecko (nothing here uses .NET or HTML, and their installers ask).
+# WINEPREFIX (default ~/.cache/tabrix-windows/wine) is made on first use;
+# several programs may start at once, so one of them makes it.
+tabrix_wine_env() {
+  export WINEPREFIX=${WINEPREFIX:-${TABRIX_WINDOWS_CACHE:-$HOME/.cache/tabrix-windows}/wine}
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+  [ -e "$WINEPREFIX/system.reg" ] && return
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -e "$WINEPREFIX/system.reg" ]; then
+      "$tabrix_wine" wineboot --init >/dev/null 2>&1 || true
+      "$(dirname "$tabrix_wine")/wineserver" -w
+    fi
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# The Windows spelling of a path on this machine (Wine's drive Z: is /).
+tabrix_windows_path() {
+  local absolute
+  absolute=$(realpath -m "$1")
+  echo "Z:${absolute//\//\\}"
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build under Wine, with no display needed.
+# It is CMake's CMAKE_CROSSCOMPILING_EMULATOR, so ctest runs every test
+# program through it. The program finds Qt, its plugins and the other DLLs
+# in the dependency cache (TABRIX_WINDOWS_PREFIX, by default the cache of
+# the current recipe).
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+cache=${TABRIX_WINDOWS_PREFIX:-$(tabrix_windows_cache)}
+tabrix_wine_env
+path=
+for dir in $(tabrix_dll_dirs "$cache"); do
+  path+="${path:+;}$(tabrix_windows_path "$dir")"
+done
+export WINEPATH="$path${WINEPATH:+;$WINEPATH}"
+export QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$(tabrix_windows_path "$cache/qt/plugins")}
+exec "$tabrix_wine" "$@"
