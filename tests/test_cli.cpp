@@ -5,6 +5,8 @@
 #include "version.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -130,6 +132,30 @@ TEST(Cli, HelpDocumentsTheOptions)
     for (const char *word : {"--raw", "--disable", "--max-cap-len", "--dump", "--version", "luhao", "formula_correct",
                              "caption", "退出码", "路径不存在"})
         EXPECT_TRUE(r.out.contains(word)) << word;
+}
+
+// The manual page and --help name the same options and switches; a name in
+// the manual page is never hyphenated or stretched when it is shown.
+TEST(Cli, TheManualPageNamesEveryOptionOfTheHelp)
+{
+    const CliResult help = runTabrixCheck({"--help"});
+    QFile page(tabrix::test::sourcePath("packaging/tabrix-check.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString source = QString::fromUtf8(page.readAll());
+    QString text = source;
+    text.remove("\\:").remove("\\c").replace("\\-", "-").remove("\\fB").remove("\\fR").remove("\\fI");
+    const QRegularExpression option("--[a-z][a-z-]*");
+    for (auto m = option.globalMatch(help.out); m.hasNext();) {
+        const QString name = m.next().captured(0);
+        EXPECT_TRUE(text.contains(name)) << name.toStdString();
+    }
+    for (const char *name : {"luhao", "formula", "func_iden", "para_repeat", "event_serial", "formula_correct", "caption"})
+        EXPECT_TRUE(help.out.contains(name) && text.contains(name)) << name;
+    EXPECT_TRUE(source.contains("\n.nh\n")) << "no hyphenation";
+    EXPECT_TRUE(source.contains("\n.ad l\n")) << "no stretched lines";
+    // The page it refers to is installed too.
+    EXPECT_TRUE(source.contains(".BR tabrix (1)"));
+    EXPECT_TRUE(QFile::exists(tabrix::test::sourcePath("packaging/tabrix.1")));
 }
 
 TEST(Cli, DumpPrintsOneJsonObject)
