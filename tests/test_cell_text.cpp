@@ -28,6 +28,8 @@ TEST(FloatRepr, ShortestRoundTripInPythonStyle)
         {1.0 / 3.0, "0.3333333333333333"},
         {0.0001, "0.0001"}, // last fixed-notation power below one
         {1e-05, "1e-05"},
+        {std::nextafter(0.0001, 0.0), "9.999999999999999e-05"}, // just below: with an exponent
+        {std::nextafter(1e16, 0.0), "9999999999999998.0"},      // just below: without
         {1.5e-07, "1.5e-07"},
         {-2.5e-05, "-2.5e-05"},
         {1e15, "1000000000000000.0"},

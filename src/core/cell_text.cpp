@@ -2,11 +2,13 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,53 +54,34 @@ QString floatRepr(double v)
     if (std::isinf(v))
         return v < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
 
-    // Shortest round-trip digits in scientific form: [-]d[.ddd]e(+|-)XX.
-    char sci[40];
-    const char *sciEnd = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
-    const char *p = sci;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    std::string digits;
-    for (; p < sciEnd && *p != 'e'; ++p)
-        if (*p != '.')
-            digits += *p;
-    int exponent = 0;
-    if (p < sciEnd) {
-        ++p; // 'e'
-        if (*p == '+')
-            ++p;
-        std::from_chars(p, sciEnd, exponent);
-    }
-
-    std::string out = negative ? "-" : "";
-    const int ndigits = int(digits.size());
-    if (exponent >= -4 && exponent < 16) {
-        const int point = exponent + 1; // digits before the decimal point
-        if (point <= 0) {
-            out += "0.";
-            out.append(std::size_t(-point), '0');
-            out += digits;
-        } else if (point >= ndigits) {
-            out += digits;
-            out.append(std::size_t(point - ndigits), '0');
-            out += ".0";
-        } else {
-            out += digits.substr(0, std::size_t(point));
-            out += '.';
-            out += digits.substr(std::size_t(point));
+    char out[40];
+    const double magnitude = std::fabs(v);
+    // The shortest round-trip digits have a decimal exponent in [-4, 16)
+    // exactly when the number is: a number below 1e-4 (or from 1e16 on)
+    // never reads back from digits at or above it (below it). Those are
+    // written without an exponent, with ".0" when they have no point.
+    if (magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 1e16)) {
+        char *end = std::to_chars(out, out + sizeof out - 2, v, std::chars_format::fixed).ptr;
+        if (std::find(out, end, '.') == end) {
+            *end++ = '.';
+            *end++ = '0';
         }
-    } else {
-        out += digits[0];
-        if (ndigits > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        char exp[16];
-        std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        out += exp;
+        return latin1(out, std::size_t(end - out));
     }
-    return latin1(out.data(), out.size());
+    // Otherwise d[.ddd]e(+|-)XX, the exponent of at least two digits.
+    char *end = std::to_chars(out, out + sizeof out, v, std::chars_format::scientific).ptr;
+    char *e = std::find(out, end, 'e');
+    if (e + 1 < end && e[1] != '-' && e[1] != '+') {
+        std::memmove(e + 2, e + 1, std::size_t(end - e - 1));
+        e[1] = '+';
+        ++end;
+    }
+    if (end - e == 3) { // one exponent digit
+        end[0] = end[-1];
+        end[-1] = '0';
+        ++end;
+    }
+    return latin1(out, std::size_t(end - out));
 }
 
 QString integralText(double v)

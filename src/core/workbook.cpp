@@ -6,6 +6,7 @@
 
 #include "cell_text.h"
 #include "errors.h"
+#include "ordered_work.h"
 
 #include <QChar>
 #include <QFileInfo>
@@ -282,10 +283,14 @@ Workbook workbookFromRaw(RawWorkbook &&raw, const QString &path)
 {
     Workbook wb;
     wb.path = path;
-    wb.sheets.reserve(raw.sheets.size());
+    // The grids are built on the run's threads: a large workbook's grids
+    // take about half as long as reading it. The first failure in sheet
+    // order is the one a sheet-by-sheet build would meet.
+    wb.sheets.resize(raw.sheets.size());
     try {
-        for (RawSheet &s : raw.sheets)
-            wb.sheets.emplace_back(std::move(s), raw.date1904);
+        for_each_index(int(raw.sheets.size()), [&](int i) {
+            wb.sheets[std::size_t(i)] = SheetGrid(std::move(raw.sheets[std::size_t(i)]), raw.date1904);
+        });
     } catch (const Failure &f) {
         throw Failure(QStringLiteral("读取工作簿'%1'失败：%2").arg(path, f.description()));
     }

@@ -74,21 +74,24 @@ QString normal_limit(const QString &limit)
 bool exceeds_bits(const Number &x, const mpz_class &bits)
 {
     // x > 2^bits - 1 exactly when x is positive and needs more than `bits`
-    // bits; a fraction counts as the next integer up.
-    mpz_class whole;
+    // bits; a fraction counts as the next integer up. The bits an integer
+    // needs are counted without making a copy of it.
+    std::size_t needed = 0;
     if (x.isInteger()) {
-        whole = x.integer();
+        const mpz_class &whole = x.integer();
+        if (sgn(whole) <= 0)
+            return false;
+        needed = mpz_sizeinbase(whole.get_mpz_t(), 2);
     } else {
         const double d = x.toDouble();
         if (std::isnan(d) || d <= 0)
             return false;
         if (std::isinf(d))
             return true;
-        whole = mpz_class(std::ceil(d));
+        const mpz_class whole(std::ceil(d));
+        needed = mpz_sizeinbase(whole.get_mpz_t(), 2);
     }
-    if (sgn(whole) <= 0)
-        return false;
-    return mpz_class(static_cast<unsigned long>(mpz_sizeinbase(whole.get_mpz_t(), 2))) > bits;
+    return cmp(bits, static_cast<unsigned long>(needed)) < 0;
 }
 
 bool bit_is_empty(const QString &text)
@@ -194,7 +197,9 @@ bool RecordView::exceedsByteBound(const Number &x)
     const mpz_class &n = byteCount();
     if (n < 1)
         throw Failure(fill(u"参数代号'{code}'的路号'{luhao}'的字节数为{n}，无法求出路号所能容纳的最大值"));
-    return exceeds_bits(x, 8 * n);
+    if (!byteBits_)
+        byteBits_ = 8 * n;
+    return exceeds_bits(x, *byteBits_);
 }
 
 void RecordView::write(ReportSink &sink, const Verdict &verdict) const

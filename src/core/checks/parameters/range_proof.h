@@ -129,6 +129,7 @@ public:
 private:
     const ParameterTexts &p_;
     std::optional<mpz_class> byteCount_;
+    std::optional<mpz_class> byteBits_; // 8 × byteCount_, once a bound is asked for
     // Few per record, so a list: looked up only when a line is written.
     std::vector<std::pair<QString, QString>> values_;
 };
