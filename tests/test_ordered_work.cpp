@@ -229,3 +229,63 @@ TEST(RunThreads, FollowTheProcessorsTheProcessMayUse)
     set_run_threads(0);
     EXPECT_EQ(run_threads(), allowed.toInt());
 }
+
+// A thread that waits for the pieces of its own piece runs only those (or
+// pieces inside them) meanwhile: never another piece of the outer run,
+// which would hold up the piece it is in until that one has ended too.
+TEST(RunInOrder, AWaitingThreadRunsOnlyPiecesOfTheLevelsBelow)
+{
+    thread_local bool waitingForInnerPieces = false;
+    std::atomic<int> startedWhileWaiting{0};
+    for (const int threads : {2, 3}) {
+        Pieces outer;
+        for (int o = 0; o < 6; ++o) {
+            outer.push_back([&, o](ReportSink &sink) {
+                if (waitingForInnerPieces)
+                    ++startedWhileWaiting;
+                sink.line(QString::number(o));
+                Pieces inner;
+                for (int i = 0; i < 3; ++i) {
+                    inner.push_back([](ReportSink &) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+                }
+                waitingForInnerPieces = true;
+                run_in_order(sink, inner, threads);
+                waitingForInnerPieces = false;
+            });
+        }
+        RecordingSink sink;
+        run_in_order(sink, outer, threads);
+        EXPECT_EQ(sink.lines(), (QStringList{"0", "1", "2", "3", "4", "5"}));
+    }
+    EXPECT_EQ(startedWhileWaiting, 0);
+}
+
+// A piece may wait for what pieces beside it give back; the wait runs the
+// waiting piece's own inner pieces meanwhile, so it ends even when every
+// thread of the run waits at once.
+TEST(WaitInRun, WaitsForWhatOtherPiecesGiveBack)
+{
+    for (const int threads : {1, 2, 4}) {
+        std::atomic<int> tokens{1};
+        std::atomic<int> most{0};
+        std::atomic<int> holding{0};
+        for_each_index(8, [&](int) {
+            wait_in_run([&] {
+                int t = tokens.load();
+                while (t > 0)
+                    if (tokens.compare_exchange_weak(t, t - 1))
+                        return true;
+                return false;
+            });
+            most = std::max(most.load(), ++holding);
+            // Inner pieces of the holder: the waiting threads help with them.
+            RecordingSink sink;
+            Pieces inner(4, [](ReportSink &out) { out.line(QStringLiteral("x")); });
+            run_in_order(sink, inner, threads);
+            EXPECT_EQ(sink.lines().size(), 4);
+            --holding;
+            ++tokens;
+        }, threads);
+        EXPECT_EQ(most, 1) << threads;
+    }
+}

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace tabrix {
@@ -45,6 +46,12 @@ struct ScannedWorkbook {
     std::shared_ptr<const Workbook> workbook;
 };
 
+// A file is read whole into memory before its cells are: files start
+// reading only while the files being read hold at most this much (a larger
+// one starts alone), so that a run on many cores does not hold every file of
+// a large folder at once.
+constexpr std::size_t kBytesReadAtOnce = std::size_t(128) << 20;
+
 // Reads every entry once, on all cores; a failure is the one that reading
 // the entries in order would meet first.
 std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
@@ -55,8 +62,23 @@ std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
     std::vector<std::size_t> sizes;
     for (const QFileInfo &entry : entries)
         sizes.push_back(std::size_t(std::max<qint64>(entry.size(), 0)));
+    std::atomic<std::size_t> bytesBeingRead{0};
     for_each_index(int(entries.size()), [&](int i) {
         stop_point();
+        const std::size_t size = sizes[std::size_t(i)];
+        wait_in_run([&] {
+            std::size_t held = bytesBeingRead.load();
+            while (held == 0 || held + size <= kBytesReadAtOnce) {
+                if (bytesBeingRead.compare_exchange_weak(held, held + size))
+                    return true;
+            }
+            return false;
+        });
+        struct Done {
+            std::atomic<std::size_t> &held;
+            std::size_t size;
+            ~Done() { held -= size; }
+        } done{bytesBeingRead, size};
         const QString path = native_absolute_path(entries[i]);
         read[std::size_t(i)] = {path, share_workbook(loadWorkbook(path))};
     }, run_threads(), largest_first(sizes));

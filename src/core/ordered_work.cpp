@@ -13,6 +13,7 @@
 #include <numeric>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace tabrix {
 
@@ -75,9 +76,11 @@ std::vector<int> startOrder(int count, const std::vector<int> &startFirst)
 // The threads of one run, shared by all its levels: the outermost call that
 // runs pieces on several threads makes the pool, and the calls inside its
 // pieces queue their pieces to it instead of starting threads of their own.
-// A thread that waits for pieces runs queued ones meanwhile, so a wait
-// inside a piece never holds a thread idle while work is queued, and never
-// waits for a piece that nobody can start.
+// A thread that waits runs queued pieces meanwhile, but only pieces deeper
+// than the one it is in: those it waits for, or pieces of pieces. So a wait
+// never starts unrelated outer work that it would then have to finish
+// first, and the pieces it waits for can always run, if need be on the
+// waiting thread itself.
 class WorkerPool {
 public:
     // `workers` threads besides the calling one, each with the caller's
@@ -103,30 +106,34 @@ public:
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
 
-    // Queues `tasks` in their order ahead of the tasks queued before: the
-    // pieces of an inner level finish the piece that waits for them before
-    // other pieces of the outer level start. A task must not throw.
+    // Queues `tasks`, one level below the piece this thread is in, in their
+    // order ahead of the tasks queued before: the pieces of an inner level
+    // finish the piece that waits for them before other pieces of the outer
+    // level start. A task must not throw.
     void submit(std::vector<std::function<void()>> tasks)
     {
+        std::vector<Task> queued;
+        queued.reserve(tasks.size());
+        for (std::function<void()> &t : tasks)
+            queued.push_back({std::move(t), depth_ + 1});
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            queue_.insert(queue_.begin(), std::make_move_iterator(tasks.begin()),
-                          std::make_move_iterator(tasks.end()));
+            queue_.insert(queue_.begin(), std::make_move_iterator(queued.begin()),
+                          std::make_move_iterator(queued.end()));
         }
         changed_.notify_all();
     }
 
-    // Runs queued tasks on this thread until `done()` holds. `done` is read
-    // under the pool's lock; a task's end is announced under it, after the
-    // task has returned.
+    // Runs queued tasks below the current level on this thread until
+    // `done()` holds. `done` is read under the pool's lock; a task's end is
+    // announced under it, after the task has returned.
     void helpUntil(const std::function<bool()> &done)
     {
+        const int level = depth_;
         std::unique_lock<std::mutex> lock(mutex_);
         while (!done()) {
-            if (queue_.empty())
+            if (!runFirstBelow(level, lock))
                 changed_.wait(lock);
-            else
-                runFront(lock);
         }
     }
 
@@ -146,6 +153,11 @@ public:
     };
 
 private:
+    struct Task {
+        std::function<void()> run;
+        int depth; // 1 for the outermost call's pieces
+    };
+
     void serve(const std::atomic<bool> *stop)
     {
         const StopRequestScope scoped(stop);
@@ -156,31 +168,42 @@ private:
             changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
-            runFront(lock);
+            runFirstBelow(0, lock);
         }
     }
 
-    // Takes the first queued task and runs it without the lock.
-    void runFront(std::unique_lock<std::mutex> &lock)
+    // Takes the first queued task deeper than `level` and runs it without
+    // the lock; false when there is none.
+    bool runFirstBelow(int level, std::unique_lock<std::mutex> &lock)
     {
-        std::function<void()> task = std::move(queue_.front());
-        queue_.pop_front();
+        const auto found =
+            std::find_if(queue_.begin(), queue_.end(), [&](const Task &t) { return t.depth > level; });
+        if (found == queue_.end())
+            return false;
+        Task task = std::move(*found);
+        queue_.erase(found);
         lock.unlock();
-        task();
-        task = nullptr;
+        const int saved = std::exchange(depth_, task.depth);
+        task.run();
+        depth_ = saved;
+        task.run = nullptr;
         lock.lock();
         changed_.notify_all();
+        return true;
     }
 
     static thread_local WorkerPool *current_;
+    // The depth of the task this thread runs; 0 outside any.
+    static thread_local int depth_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<Task> queue_;
     bool closing_ = false;
     std::vector<std::thread> threads_;
 };
 
+thread_local int WorkerPool::depth_ = 0;
 thread_local WorkerPool *WorkerPool::current_ = nullptr;
 
 // Runs `work(i)` for the indexes of `order` on the run's pool (made here,
@@ -244,6 +267,16 @@ void for_each_index(int count, const std::function<void(int)> &work, int threads
     for (const std::exception_ptr &f : failures)
         if (f)
             std::rethrow_exception(f);
+}
+
+void wait_in_run(const std::function<bool()> &ready)
+{
+    if (WorkerPool *pool = WorkerPool::current()) {
+        pool->helpUntil(ready);
+        return;
+    }
+    while (!ready())
+        std::this_thread::yield();
 }
 
 void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportSink &)>> &pieces, int threads,

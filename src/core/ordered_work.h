@@ -61,4 +61,10 @@ std::vector<int> largest_first(const std::vector<std::size_t> &work);
 void for_each_index(int count, const std::function<void(int)> &work, int threads = run_threads(),
                     const std::vector<int> &startFirst = {});
 
+// Waits until `ready()` holds, which other pieces of the run make true (it
+// is asked again whenever a piece ends); meanwhile this thread runs queued
+// pieces of the levels below its own. For a piece that must wait its turn
+// for something that pieces running beside it hold.
+void wait_in_run(const std::function<bool()> &ready);
+
 } // namespace tabrix
