@@ -125,8 +125,10 @@ public:
     static QString goToOldPlaceText() { return QStringLiteral("转到旧版本位置"); }
     static QString goToNewPlaceText() { return QStringLiteral("转到新版本位置"); }
 
-    // How long one drain may append before it lets the window breathe.
-    static constexpr int kDrainBudgetMs = 20;
+    // How long one drain may append before it lets the window breathe. The
+    // document lays out what a drain appended when the drain ends, which
+    // takes about twice as long again: a drain holds the window about 20 ms.
+    static constexpr int kDrainBudgetMs = 6;
     static constexpr int kDrainIntervalMs = 50;
 
 signals:
