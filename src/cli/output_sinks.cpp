@@ -30,11 +30,13 @@ void appendMember(std::string &out, const char *name, int value, bool present)
 
 } // namespace
 
-QString quietPlace(const Place &place, bool ansi)
+QString quietPlace(const Place &place, bool ansi, bool accepted)
 {
-    const QString described = showControls(place.describe());
+    QString described = showControls(place.describe());
     if (described.isEmpty())
         return {};
+    if (accepted)
+        described += acceptedMark();
     if (ansi)
         return QStringLiteral("  \x1b[2m") + described + QStringLiteral("\x1b[0m");
     return QStringLiteral("  ") + described;
@@ -95,16 +97,22 @@ void StreamSink::write(const QString &text, const Place &)
         humanWriteOpen_ = true;
         break;
     case OutputMode::Json:
-        // The pane shows every write on a line of its own.
-        if (lineWrites_++ > 0)
-            lineText_ += QLatin1Char('\n');
-        lineMarkup_ += text;
-        lineText_ += renderWrite(text, false);
+        line_.add(text);
         break;
     }
 }
 
 void StreamSink::endLine(const Place &place)
+{
+    endLineMarked(place, Acceptance::NotAFinding);
+}
+
+void StreamSink::endFindingLine(const Place &place, bool accepted)
+{
+    endLineMarked(place, accepted ? Acceptance::Accepted : Acceptance::New);
+}
+
+void StreamSink::endLineMarked(const Place &place, Acceptance acceptance)
 {
     std::lock_guard lock(mutex_);
     switch (mode_) {
@@ -113,12 +121,12 @@ void StreamSink::endLine(const Place &place)
         break;
     case OutputMode::Human:
         // The line end is a write of whitespace: it shows as an empty line.
-        emit(quietPlace(place, ansi_));
+        emit(quietPlace(place, ansi_, acceptance == Acceptance::Accepted));
         finishHumanWrite();
         std::fputc('\n', out_);
         break;
     case OutputMode::Json:
-        emitJsonLine(place, false);
+        emitJsonLine(place, false, acceptance);
         break;
     }
 }
@@ -130,26 +138,25 @@ void StreamSink::failureLine(const QString &text)
         return;
     }
     std::lock_guard lock(mutex_);
-    lineMarkup_ = text;
-    lineText_ = renderWrite(text, false);
-    lineWrites_ = 1;
+    line_.clear();
+    line_.add(text);
     emitJsonLine(Place{}, true);
 }
 
-void StreamSink::emitJsonLine(const Place &place, bool failure)
+void StreamSink::emitJsonLine(const Place &place, bool failure, Acceptance acceptance)
 {
     std::string out = "{\"text\": ";
-    appendJsonString(out, lineText_);
+    appendJsonString(out, line_.text);
     out += ", \"markup\": ";
-    appendJsonString(out, lineMarkup_);
+    appendJsonString(out, line_.markup);
     appendPlaceMembers(out, place);
+    if (acceptance != Acceptance::NotAFinding)
+        out += acceptance == Acceptance::Accepted ? ", \"accepted\": true" : ", \"accepted\": false";
     if (failure)
         out += ", \"failure\": true";
     out += "}\n";
     std::fwrite(out.data(), 1, out.size(), out_);
-    lineMarkup_.clear();
-    lineText_.clear();
-    lineWrites_ = 0;
+    line_.clear();
 }
 
 } // namespace tabrix::cli

@@ -3,6 +3,7 @@
 // lines as a person reads them with their places, or one JSON object per
 // line (--json).
 #include "report.h"
+#include "rich_text.h"
 
 #include <QString>
 #include <cstdio>
@@ -13,10 +14,12 @@ namespace tabrix::cli {
 
 enum class OutputMode { Human, Raw, Json };
 
-// A place in the quiet form that follows a finding on its line ("  ‹…›"),
-// dimmed on a terminal; "" for an empty place. Control characters of sheet
-// names are shown, not sent.
-QString quietPlace(const Place &place, bool ansi);
+// A place in the quiet form that follows a finding on its line ("  ‹…›",
+// then "（已接受）" for an accepted finding), dimmed on a terminal; "" for
+// an empty place. Control characters of sheet names are shown, not sent.
+QString quietPlace(const Place &place, bool ansi, bool accepted = false);
+// The mark of an accepted finding after its place.
+inline QString acceptedMark() { return QStringLiteral("（已接受）"); }
 // One text member of a JSON object (`, "name": "…"`), null when not present.
 void appendMember(std::string &out, const char *name, const QString &value, bool present);
 // The place members of a JSON object (`, "workbook": …, "column": …`), null
@@ -33,11 +36,15 @@ public:
 
     void write(const QString &text, const Place &place) override;
     void endLine(const Place &place) override;
+    void endFindingLine(const Place &place, bool accepted) override;
     void failureLine(const QString &text) override;
 
 private:
+    // A finding's line says whether it is accepted; other lines say nothing.
+    enum class Acceptance { NotAFinding, New, Accepted };
+    void endLineMarked(const Place &place, Acceptance acceptance);
     void emit(const QString &text);
-    void emitJsonLine(const Place &place, bool failure);
+    void emitJsonLine(const Place &place, bool failure, Acceptance acceptance = Acceptance::NotAFinding);
     void finishHumanWrite();
 
     std::mutex mutex_;
@@ -48,9 +55,7 @@ private:
     // line's place can stand on the same line.
     bool humanWriteOpen_ = false;
     // JSON output: the writes of the line being built.
-    QString lineMarkup_;
-    QString lineText_;
-    int lineWrites_ = 0;
+    LineWrites line_;
 };
 
 } // namespace tabrix::cli

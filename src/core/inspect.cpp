@@ -88,6 +88,8 @@ void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const 
         return;
     }
     writeFoundTable(sink, read.found);
+    for (const auto &[form, path] : read.found)
+        sink.workbookForm(path, form);
 
     // Each step holds only its own workbooks, so a workbook is let go as
     // soon as the last step that needs it has ended.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib> // defines __GLIBC__ where glibc is the C library
+#include <iterator>
 #include <new>
 #include <thread>
 
@@ -27,6 +28,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -1019,5 +1021,22 @@ SystemIdentity system_identity()
 }
 
 #endif
+
+// --- Users ------------------------------------------------------------------
+
+QString user_name()
+{
+#if defined(TABRIX_PLATFORM_LINUX)
+    // The account of the process, not an environment variable a shell set.
+    if (const passwd *account = getpwuid(geteuid()); account && account->pw_name)
+        return QString::fromLocal8Bit(account->pw_name);
+#elif defined(TABRIX_PLATFORM_WINDOWS)
+    wchar_t name[257];
+    DWORD size = DWORD(std::size(name));
+    if (GetUserNameW(name, &size) && size > 1)
+        return QString::fromWCharArray(name, int(size - 1));
+#endif
+    return {};
+}
 
 } // namespace tabrix::platform

@@ -231,4 +231,10 @@ struct SystemIdentity {
 };
 SystemIdentity system_identity();
 
+// --- Users ------------------------------------------------------------------
+
+// The name the system knows the user of this process by (the login name),
+// or "" when it cannot tell.
+QString user_name();
+
 } // namespace tabrix::platform

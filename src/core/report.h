@@ -60,6 +60,20 @@ public:
     virtual void endLine(const Place &place) { write(QStringLiteral("\n"), place); }
     // The description of a failure that ended the run, as its last line.
     virtual void failureLine(const QString &text) { line(text, Place{}); }
+    // The end of a finding's line, for sinks that mark findings their users
+    // have accepted; the others see it as any line end.
+    virtual void endFindingLine(const Place &place, bool accepted)
+    {
+        (void)accepted;
+        endLine(place);
+    }
+    // The dispatcher names the form of a workbook before any line about it,
+    // so that findings can be told by form. Shows nothing.
+    virtual void workbookForm(const QString &path, const QString &form)
+    {
+        (void)path;
+        (void)form;
+    }
 
     // A report line at the place of the work in progress.
     void line(const QString &text) { line(text, context_); }

@@ -112,6 +112,7 @@ void checkWorkbook(ReportSink &sink, const QString &path, const Workbook &wb, co
         return;
     }
 
+    sink.workbookForm(path, *form);
     sink.line(QStringLiteral("<font color=#fba9d5 size=5>正在处理%1单，共有%2个表单</font>").arg(*form).arg(count));
 
     runFormChecks(sink, path, wb, *form, scope, route->second);

@@ -88,11 +88,11 @@ bool refused(ReportSink &sink, const Workbook &wb, Form form)
 
 void compare(ReportSink &sink, Forms &forms)
 {
-    const QString &path27_1 = forms.workbooks[F1]->path;
     const auto sheets = [&](Form f) { return QString::number(forms.workbooks[f]->sheets.size()); };
-    sink.line(line_text(u"正在同时处理27.1单(共有%1个表单)、27.2单(共有%2个表单)、27.3单(共有%3个表单)和27.4单(共有%4个表单)")
-                  .arg(sheets(F1), sheets(F2), sheets(F3), sheets(F4)),
-              ts_27::wholeWorkbook(path27_1));
+    // The joint check's banners speak of no workbook, as the other joint
+    // checks' do: they are not findings.
+    sink.plainLine(line_text(u"正在同时处理27.1单(共有%1个表单)、27.2单(共有%2个表单)、27.3单(共有%3个表单)和27.4单(共有%4个表单)")
+                       .arg(sheets(F1), sheets(F2), sheets(F3), sheets(F4)));
     for (int f = 0; f < kForms; ++f) {
         std::optional<CodeMapping> mapping = ts_27::get_codename_data_len(sink, *forms.workbooks[f]);
         if (!mapping)
@@ -101,7 +101,7 @@ void compare(ReportSink &sink, Forms &forms)
     }
     reportMissingCodes(sink, forms);
     reportDifferingLengths(sink, forms);
-    sink.line(QStringLiteral("同时检查27.1单、27.2单、27.3单和27.4单完成！"), ts_27::wholeWorkbook(path27_1));
+    sink.plainLine(QStringLiteral("同时检查27.1单、27.2单、27.3单和27.4单完成！"));
 }
 
 } // namespace

@@ -271,4 +271,13 @@ QString showLoneSurrogates(const QString &text)
     return escaped(text, false);
 }
 
+void LineWrites::add(const QString &write)
+{
+    // The pane shows every write on a line of its own.
+    if (writes++ > 0)
+        text += QLatin1Char('\n');
+    markup += write;
+    text += renderWrite(write, false);
+}
+
 } // namespace tabrix::cli

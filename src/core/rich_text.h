@@ -1,7 +1,8 @@
 #pragma once
 // Renders one write of the report sink for a terminal or a plain-text file,
 // as the output pane shows it: markup applied or dropped, entities decoded,
-// white space collapsed, <br> as a line break.
+// white space collapsed, <br> as a line break. The command line, the
+// findings reports and the accepted findings all read lines this way.
 #include <QString>
 
 namespace tabrix::cli {
@@ -27,5 +28,16 @@ QString showControls(const QString &text);
 // The text with only its lone surrogates written as \ud800 (the bytes of
 // file names as \xff); everything else stays exactly as it is.
 QString showLoneSurrogates(const QString &text);
+
+// A report line as --json gives it: its writes as they were written, and as
+// a person reads them, each write on a line of its own.
+struct LineWrites {
+    QString markup;
+    QString text;
+    int writes = 0;
+
+    void add(const QString &write);
+    void clear() { *this = {}; }
+};
 
 } // namespace tabrix::cli

@@ -1,0 +1,44 @@
+#pragma once
+// The findings of a check run as they pass to the run's own sink: each line
+// that speaks of a workbook is a finding, told by form and judged against
+// the accepted findings. The sink behind sees every line unchanged, a
+// finding's line end as `endFindingLine` with whether it is accepted; with
+// `newOnly` the accepted findings do not reach it at all.
+#include "accepted_findings.h"
+#include "report.h"
+
+#include <QStringList>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace tabrix {
+
+class FindingsSink : public ReportSink {
+public:
+    FindingsSink(ReportSink &next, const std::vector<AcceptedEntry> &accepted, bool newOnly = false);
+
+    void write(const QString &text, const Place &place) override;
+    void endLine(const Place &place) override;
+    void failureLine(const QString &text) override;
+    void workbookForm(const QString &path, const QString &form) override;
+
+    // The run's findings in the order of their lines.
+    std::vector<Finding> findings() const;
+    int newCount() const;
+    int acceptedCount() const;
+    // Accepted findings of the run's workbooks that the run did not find
+    // (fixed, or changed so that they read otherwise).
+    std::vector<FindingKey> acceptedNotFound() const;
+
+private:
+    mutable std::mutex mutex_;
+    ReportSink &next_;
+    AcceptedMatcher matcher_;
+    bool newOnly_;
+    QStringList lineWrites_; // the line being written
+    std::map<QString, QString> forms_; // workbook path -> form
+    std::vector<Finding> findings_;
+};
+
+} // namespace tabrix
