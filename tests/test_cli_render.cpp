@@ -1,7 +1,6 @@
 // How tabrix-check shows one write to a person: markup of the report lines
-// rendered as the output pane renders it. The renderer belongs to the
-// command-line program, not the core library, so its source is built in here.
-#include "../src/cli/rich_text.cpp"
+// rendered as the output pane renders it.
+#include "rich_text.h"
 
 #include <gtest/gtest.h>
 

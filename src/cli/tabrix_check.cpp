@@ -1,9 +1,12 @@
 // tabrix-check: one check run from the command line, as the application's
 // check worker performs it; also a JSON view of how a workbook is read.
+#include "accepted_findings.h"
 #include "check_run.h"
 #include "diff_output.h"
 #include "errors.h"
 #include "export_run.h"
+#include "findings_report.h"
+#include "findings_sink.h"
 #include "memory_setup.h"
 #include "report.h"
 #include "output_sinks.h"
@@ -27,7 +30,7 @@ namespace {
 
 using namespace tabrix;
 
-enum Exit { ExitCompleted = 0, ExitFailed = 1, ExitUsage = 2 };
+enum Exit { ExitCompleted = 0, ExitFailed = 1, ExitUsage = 2, ExitNewFindings = 3 };
 
 const char kHelp[] =
     "用法：\n"
@@ -111,6 +114,36 @@ const char kHelp[] =
     "     检查时为“请确定是否正确打开文件或文件夹…”，导出时为“不存在路径”）\n"
     "  --diff 时：0 两个版本没有差别，1 有差别，2 用法错误、路径不存在、无法读取或无法对比\n";
 
+// What a check run does with its findings besides writing its lines.
+struct FindingsOptions {
+    std::optional<QString> report;
+    std::optional<QString> reason;
+    bool accept = false;
+    bool newOnly = false;
+    bool failOnFindings = false;
+
+    bool given() const { return report || reason || accept || newOnly || failOnFindings; }
+};
+
+// The findings options: switches, and options that take a value once.
+struct FindingsSwitch {
+    const char *name;
+    bool FindingsOptions::*flag;
+};
+const FindingsSwitch kFindingsSwitches[] = {
+    {"--accept", &FindingsOptions::accept},
+    {"--new-only", &FindingsOptions::newOnly},
+    {"--fail-on-findings", &FindingsOptions::failOnFindings},
+};
+struct FindingsValue {
+    const char *name;
+    std::optional<QString> FindingsOptions::*value;
+};
+const FindingsValue kFindingsValues[] = {
+    {"--report", &FindingsOptions::report},
+    {"--reason", &FindingsOptions::reason},
+};
+
 struct Options {
     bool version = false;
     bool raw = false;
@@ -122,6 +155,7 @@ struct Options {
     std::optional<QString> cell;
     std::optional<int> row;
     std::optional<ExportKind> exportKind;
+    FindingsOptions findings;
     bool diff = false;
     bool switchesGiven = false; // --disable or --max-cap-len
     QStringList paths;
@@ -205,6 +239,38 @@ void checkDiffOptions(const Options &o)
         throw UsageError{QStringLiteral("--diff 须给出旧版本和新版本两个路径")};
 }
 
+// Takes `args[i]` when it is one of the findings options.
+bool takeFindingsOption(FindingsOptions &f, const QStringList &args, int &i)
+{
+    for (const FindingsSwitch &s : kFindingsSwitches) {
+        if (args[i] == QLatin1String(s.name)) {
+            f.*s.flag = true;
+            return true;
+        }
+    }
+    for (const FindingsValue &v : kFindingsValues) {
+        if (isOption(args[i], v.name)) {
+            takeOnce(f.*v.value, args, i, QString::fromLatin1(v.name));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The findings options belong to a check run; --raw stays the writes exactly.
+void checkFindingsOptions(const Options &o)
+{
+    const FindingsOptions &f = o.findings;
+    if (o.exportKind || o.dump)
+        throw UsageError{QStringLiteral("--report、--accept、--reason、--new-only 和 --fail-on-findings 只能用于检查")};
+    if (f.reason && !f.accept)
+        throw UsageError{QStringLiteral("--reason 只能与 --accept 同时给出")};
+    if (f.newOnly && o.raw)
+        throw UsageError{QStringLiteral("--new-only 不能与 --raw 同时给出（--raw 原样输出所有写出）")};
+    if (f.report && !report_format_of(*f.report))
+        throw UsageError{QStringLiteral("检查报告的文件名须以 .xlsx 或 .html 结尾：'%1'").arg(*f.report)};
+}
+
 // Parses the arguments; returns nothing when --help was asked for. With
 // --version nothing else is looked at.
 std::optional<Options> parseArguments(const QStringList &args)
@@ -222,6 +288,7 @@ std::optional<Options> parseArguments(const QStringList &args)
         } else if (arg == QLatin1String("--version")) {
             o.version = true;
             return o;
+        } else if (takeFindingsOption(o.findings, args, i)) {
         } else if (arg == QLatin1String("--raw")) {
             o.raw = true;
         } else if (arg == QLatin1String("--json")) {
@@ -261,6 +328,8 @@ std::optional<Options> parseArguments(const QStringList &args)
     }
     if (o.raw && o.json)
         throw UsageError{QStringLiteral("--raw 与 --json 不能同时给出")};
+    if ((o.show || o.diff) && o.findings.given())
+        throw UsageError{QStringLiteral("--report、--accept、--reason、--new-only 和 --fail-on-findings 只能用于检查")};
     if (o.show || o.sheet || o.cell || o.row) {
         checkShowOptions(o);
         return o;
@@ -275,6 +344,8 @@ std::optional<Options> parseArguments(const QStringList &args)
         throw UsageError{QStringLiteral("--dump 不能与 --export 同时给出")};
     if (o.exportKind && o.switchesGiven)
         throw UsageError{QStringLiteral("--export 不能与 --disable 或 --max-cap-len 同时给出")};
+    if (o.findings.given())
+        checkFindingsOptions(o);
     if (o.dump && !o.paths.isEmpty())
         throw UsageError{QStringLiteral("--dump 不能与检查路径同时给出")};
     if (!o.dump && o.paths.size() != 1)
@@ -381,6 +452,63 @@ int diffVersions(const Options &o)
     return found.differences.empty() ? ExitCompleted : ExitFailed;
 }
 
+// What a person is told after the lines: in human output after them, beside
+// --raw and --json on standard error, which keeps standard output for scripts.
+void tellAfterRun(cli::StreamSink &sink, cli::OutputMode mode, const QStringList &notes)
+{
+    for (const QString &note : notes) {
+        if (mode == cli::OutputMode::Human)
+            sink.plainLine(note.toHtmlEscaped());
+        else
+            writeTo(stderr, (cli::showControls(note) + QLatin1Char('\n')).toUtf8());
+    }
+}
+
+// The human summary of a completed run: new and accepted findings, and the
+// accepted ones that the run no longer found.
+QStringList findingsSummary(const FindingsSink &findings)
+{
+    QStringList lines{findings_counts_text(findings.newCount(), findings.acceptedCount())};
+    const std::vector<FindingKey> gone = findings.acceptedNotFound();
+    if (!gone.empty()) {
+        lines << QStringLiteral("已接受但本次没有再出现的问题（已改正或文字已改变）：%1 个").arg(gone.size());
+        for (const FindingKey &key : gone)
+            lines << QStringLiteral("  ") + accepted_key_text(key);
+    }
+    return lines;
+}
+
+// Accepts every finding of the run not yet accepted; false when the file
+// could not be written (or must not be: it could not be read).
+bool acceptFindings(const FindingsSink &findings, const AcceptedLoad &accepted, const QString &file,
+                    const QString &reason, QStringList &notes)
+{
+    const QString shownFile = QDir::toNativeSeparators(file);
+    if (accepted.damaged()) {
+        notes << QStringLiteral("没有接受任何问题：已接受的问题文件'%1'无法读取，没有改写它").arg(shownFile);
+        return false;
+    }
+    std::vector<AcceptedEntry> entries = accepted.entries;
+    int added = 0;
+    for (const Finding &f : findings.findings()) {
+        if (!f.accepted) {
+            entries.push_back(accept_now(f, reason));
+            ++added;
+        }
+    }
+    if (added == 0) {
+        notes << QStringLiteral("没有新问题需要接受");
+        return true;
+    }
+    QString problem;
+    if (!save_accepted(file, entries, &problem)) {
+        notes << QStringLiteral("没有接受任何问题：无法写出'%1'（%2）").arg(shownFile, problem);
+        return false;
+    }
+    notes << QStringLiteral("新接受了 %1 个问题，记在'%2'").arg(added).arg(shownFile);
+    return true;
+}
+
 int checkPath(const Options &o)
 {
     const cli::OutputMode mode =
@@ -393,8 +521,40 @@ int checkPath(const Options &o)
         const ExportRunEnd end = run_export(sink, *o.exportKind, chosenPath(path));
         return end == ExportRunEnd::Completed ? completed : ExitFailed;
     }
-    const CheckRunEnd end = check_run(sink, path, o.scope);
-    return end == CheckRunEnd::Completed ? completed : ExitFailed;
+    const FindingsOptions &options = o.findings;
+    const QString acceptedFile = accepted_file_for(chosenPath(path));
+    const AcceptedLoad accepted = pathMissing(path) ? AcceptedLoad{} : load_accepted(acceptedFile);
+    if (accepted.damaged())
+        writeTo(stderr, (cli::showControls(damaged_accepted_line(acceptedFile, accepted.problem)) + QLatin1Char('\n')).toUtf8());
+
+    FindingsSink findings(sink, accepted.entries, options.newOnly);
+    const CheckRunEnd end = check_run(findings, path, o.scope);
+    int status = end == CheckRunEnd::Completed ? completed : ExitFailed;
+    int notAccepted = findings.newCount();
+    QStringList notes;
+    if (mode == cli::OutputMode::Human && end == CheckRunEnd::Completed)
+        notes << findingsSummary(findings);
+    if (options.report) {
+        try {
+            write_findings_report(*options.report, FindingsReport{chosenPath(path), findings.findings()});
+            notes << QStringLiteral("检查报告已写到'%1'").arg(chosenPath(*options.report));
+        } catch (const Failure &f) {
+            notes << f.description();
+            status = ExitFailed;
+        }
+    }
+    if (options.accept) {
+        if (end != CheckRunEnd::Completed)
+            notes << QStringLiteral("检查没有进行到结束，没有接受任何问题");
+        else if (acceptFindings(findings, accepted, acceptedFile, options.reason.value_or(QString()), notes))
+            notAccepted = 0;
+        else
+            status = ExitFailed;
+    }
+    tellAfterRun(sink, mode, notes);
+    if (status == ExitCompleted && options.failOnFindings && notAccepted > 0)
+        status = ExitNewFindings;
+    return status;
 }
 
 } // namespace

@@ -7,6 +7,23 @@
 
 namespace tabrix {
 
+QString findings_counts_text(int newCount, int acceptedCount)
+{
+    return QStringLiteral("新问题 %1 · 已接受 %2").arg(newCount).arg(acceptedCount);
+}
+
+QString accepted_key_text(const FindingKey &key)
+{
+    QStringList where;
+    if (!key.form.isEmpty())
+        where << key.form + QStringLiteral("单");
+    where << key.workbook;
+    if (!key.sheet.isEmpty())
+        where << key.sheet;
+    QString text = key.text;
+    return where.join(QStringLiteral(" › ")) + QStringLiteral("：") + text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 FindingsSink::FindingsSink(ReportSink &next, const std::vector<AcceptedEntry> &accepted, bool newOnly)
     : next_(next), matcher_(accepted), newOnly_(newOnly)
 {

@@ -14,6 +14,11 @@
 
 namespace tabrix {
 
+// "新问题 N · 已接受 M", as the summary and the window's status bar show it.
+QString findings_counts_text(int newCount, int acceptedCount);
+// An accepted finding in one line for people: "25单 › file.xls › sheet：text".
+QString accepted_key_text(const FindingKey &key);
+
 class FindingsSink : public ReportSink {
 public:
     FindingsSink(ReportSink &next, const std::vector<AcceptedEntry> &accepted, bool newOnly = false);

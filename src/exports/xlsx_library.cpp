@@ -40,11 +40,11 @@ Loaded load()
     if (!handle)
         return failedLoading(problem);
     XlsxLibrary l{};
-    if (!find(handle, "workbook_new", l.workbookNew, problem) ||
-        !find(handle, "workbook_add_worksheet", l.workbookAddWorksheet, problem) ||
-        !find(handle, "worksheet_write_string", l.worksheetWriteString, problem) ||
-        !find(handle, "workbook_close", l.workbookClose, problem) || !find(handle, "lxw_strerror", l.errorText, problem))
+#define TABRIX_XLSX_FIND(member, name)                                                                              \
+    if (!find(handle, #name, l.member, problem))                                                                   \
         return failedLoading(problem);
+    TABRIX_XLSX_FUNCTIONS(TABRIX_XLSX_FIND)
+#undef TABRIX_XLSX_FIND
     return {l, {}};
 }
 

@@ -1,0 +1,362 @@
+#include "findings_report.h"
+
+#include "errors.h"
+#include "export_writing.h"
+#include "rich_text.h"
+#include "xlsx_library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace tabrix {
+
+namespace {
+
+// A cell holds at most this many characters.
+constexpr int kMaxCellChars = 32767;
+
+const QString kNewText = QStringLiteral("新问题");
+const QString kAcceptedText = QStringLiteral("已接受");
+
+QString statusText(const Finding &f)
+{
+    return f.accepted ? kAcceptedText : kNewText;
+}
+
+QString formText(const QString &form)
+{
+    return form.isEmpty() ? QStringLiteral("？") : form + QStringLiteral("单");
+}
+
+QString workbookName(const Finding &f)
+{
+    return QFileInfo(f.place.workbook).fileName();
+}
+
+Failure notWritten(const QString &file, const QString &why)
+{
+    return Failure(QStringLiteral("检查报告没有写出：'%1'（%2）").arg(QDir::toNativeSeparators(file), why));
+}
+
+// Writes `contents` as the whole file `file`, through a temporary file.
+void saveWhole(const QString &file, const QByteArray &contents)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(contents) != contents.size() || !out.commit())
+        throw notWritten(file, out.errorString());
+}
+
+// ---- .xlsx ----------------------------------------------------------------
+
+struct Column {
+    const char *label;
+    double width;
+};
+const Column kCountColumns[] = {{"单号", 10}, {"问题", 10}, {"新问题", 10}, {"已接受", 10}};
+const Column kFindingColumns[] = {{"序号", 6},  {"单号", 8},  {"工作簿", 34}, {"表单", 18},
+                                  {"位置", 10}, {"问题", 100}, {"状态", 8}};
+enum FindingColumn { Number, Form, Workbook, Sheet, PlaceColumn, Text, Status };
+
+class XlsxWriter {
+public:
+    explicit XlsxWriter(const QString &path)
+        : xlsx_(xlsx_library()), encoded_(QFile::encodeName(path)), workbook_(xlsx_.workbookNew(encoded_.constData()))
+    {
+        if (!workbook_)
+            error_ = LXW_ERROR_CREATING_XLSX_FILE;
+        else {
+            header_ = xlsx_.workbookAddFormat(workbook_);
+            if (header_)
+                xlsx_.formatSetBold(header_);
+            dimmed_ = xlsx_.workbookAddFormat(workbook_);
+            if (dimmed_)
+                xlsx_.formatSetFontColor(dimmed_, 0x808080);
+        }
+    }
+
+    lxw_worksheet *sheet(const QString &name, const Column *columns, int count, int rows)
+    {
+        if (!workbook_)
+            return nullptr;
+        lxw_worksheet *ws = xlsx_.workbookAddWorksheet(workbook_, name.toUtf8().constData());
+        if (!ws) {
+            note(LXW_ERROR_MEMORY_MALLOC_FAILED);
+            return nullptr;
+        }
+        for (int c = 0; c < count; ++c) {
+            note(xlsx_.worksheetSetColumn(ws, lxw_col_t(c), lxw_col_t(c), columns[c].width, nullptr));
+            text(ws, 0, c, QString::fromUtf8(columns[c].label), header_);
+        }
+        xlsx_.worksheetFreezePanes(ws, 1, 0);
+        note(xlsx_.worksheetAutofilter(ws, 0, 0, lxw_row_t(rows), lxw_col_t(count - 1)));
+        return ws;
+    }
+
+    void text(lxw_worksheet *ws, int row, int col, QString value, lxw_format *format = nullptr)
+    {
+        if (value.size() > kMaxCellChars)
+            value = value.left(kMaxCellChars - 1) + QStringLiteral("…");
+        note(xlsx_.worksheetWriteString(ws, lxw_row_t(row), lxw_col_t(col), value.toUtf8().constData(), format));
+    }
+
+    void number(lxw_worksheet *ws, int row, int col, int value, lxw_format *format = nullptr)
+    {
+        note(xlsx_.worksheetWriteNumber(ws, lxw_row_t(row), lxw_col_t(col), value, format));
+    }
+
+    // A cell that opens `link`, showing `shown`; a link the library cannot
+    // take (too long) leaves the text alone.
+    void link(lxw_worksheet *ws, int row, int col, const QString &link, const QString &shown)
+    {
+        const lxw_error e = xlsx_.worksheetWriteUrl(ws, lxw_row_t(row), lxw_col_t(col), link.toUtf8().constData(),
+                                                    nullptr, shown.toUtf8().constData(), nullptr);
+        if (e != LXW_NO_ERROR)
+            text(ws, row, col, shown);
+    }
+
+    lxw_format *dimmed() const { return dimmed_; }
+
+    // Closes the workbook; throws when anything failed.
+    void close(const QString &shownPath)
+    {
+        if (workbook_)
+            note(xlsx_.workbookClose(std::exchange(workbook_, nullptr)));
+        if (error_ != LXW_NO_ERROR)
+            throw notWritten(shownPath, QString::fromUtf8(xlsx_.errorText(error_)));
+    }
+
+    ~XlsxWriter()
+    {
+        if (workbook_)
+            xlsx_.workbookClose(workbook_);
+    }
+
+private:
+    void note(lxw_error e)
+    {
+        if (error_ == LXW_NO_ERROR)
+            error_ = e;
+    }
+
+    const XlsxLibrary &xlsx_;
+    QByteArray encoded_;
+    lxw_workbook *workbook_;
+    lxw_format *header_ = nullptr;
+    lxw_format *dimmed_ = nullptr;
+    lxw_error error_ = LXW_NO_ERROR;
+};
+
+void writeXlsx(const QString &path, const QString &shownPath, const FindingsReport &report)
+{
+    XlsxWriter out(path);
+    const std::vector<FormCount> counts = count_by_form(report.findings);
+    if (lxw_worksheet *ws = out.sheet(countsSheetName(), kCountColumns, int(std::size(kCountColumns)),
+                                      int(counts.size()) + 1)) {
+        int row = 1;
+        FormCount total{QStringLiteral("合计")};
+        for (const FormCount &c : counts) {
+            out.text(ws, row, 0, formText(c.form));
+            out.number(ws, row, 1, c.found);
+            out.number(ws, row, 2, c.found - c.accepted);
+            out.number(ws, row, 3, c.accepted);
+            total.found += c.found;
+            total.accepted += c.accepted;
+            ++row;
+        }
+        out.text(ws, row, 0, total.form);
+        out.number(ws, row, 1, total.found);
+        out.number(ws, row, 2, total.found - total.accepted);
+        out.number(ws, row, 3, total.accepted);
+    }
+    if (lxw_worksheet *ws = out.sheet(findingsSheetName(), kFindingColumns, int(std::size(kFindingColumns)),
+                                      int(report.findings.size()))) {
+        int row = 1;
+        for (const Finding &f : report.findings) {
+            // Accepted findings are shown grey, as the pane shows them.
+            lxw_format *format = f.accepted ? out.dimmed() : nullptr;
+            out.number(ws, row, Number, row, format);
+            out.text(ws, row, Form, formText(f.form), format);
+            out.text(ws, row, Workbook, workbookName(f), format);
+            out.text(ws, row, Sheet, f.place.hasSheet() ? f.place.sheet : QString(), format);
+            if (const std::optional<QString> target = spreadsheet_link(f.place))
+                out.link(ws, row, PlaceColumn, *target, report_place_text(f.place));
+            out.text(ws, row, Text, f.text, format);
+            out.text(ws, row, Status, statusText(f), format);
+            ++row;
+        }
+    }
+    out.close(shownPath);
+}
+
+// The .xlsx file is written by the library under a name of its own, then
+// copied whole over the report, so that a failed write leaves the old report.
+void saveXlsx(const QString &file, const FindingsReport &report)
+{
+    QTemporaryFile scratch(QDir::temp().filePath(QStringLiteral("tabrix-report-XXXXXX.xlsx")));
+    if (!scratch.open())
+        throw notWritten(file, scratch.errorString());
+    scratch.close();
+    writeXlsx(scratch.fileName(), file, report);
+    QFile written(scratch.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        throw notWritten(file, written.errorString());
+    saveWhole(file, written.readAll());
+}
+
+// ---- .html ----------------------------------------------------------------
+
+QString escaped(const QString &text)
+{
+    return cli::showControls(text).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+QString htmlCell(const QString &html, const char *tag = "td")
+{
+    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), html);
+}
+
+QString htmlRow(const QStringList &cells, const char *tag = "td")
+{
+    QString row = QStringLiteral("<tr>");
+    for (const QString &c : cells)
+        row += htmlCell(c, tag);
+    return row + QStringLiteral("</tr>\n");
+}
+
+QString htmlHeader(const Column *columns, int count)
+{
+    QStringList labels;
+    for (int c = 0; c < count; ++c)
+        labels << QString::fromUtf8(columns[c].label);
+    return htmlRow(labels, "th");
+}
+
+QString htmlPlace(const Place &place)
+{
+    const QString shown = escaped(report_place_text(place));
+    const std::optional<QString> uri = file_uri(place.workbook);
+    if (!uri)
+        return shown;
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(uri->toHtmlEscaped(), shown);
+}
+
+const char kStyle[] =
+    "body{font-family:sans-serif;margin:2em}"
+    "table{border-collapse:collapse;margin-bottom:1.5em}"
+    "th,td{border:1px solid #ccc;padding:4px 8px;text-align:left;vertical-align:top}"
+    "th{background:#eee}"
+    "tr.accepted td{color:#888}";
+
+} // namespace
+
+std::optional<ReportFormat> report_format_of(const QString &file)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("xlsx"))
+        return ReportFormat::Xlsx;
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return ReportFormat::Html;
+    return std::nullopt;
+}
+
+std::vector<FormCount> count_by_form(const std::vector<Finding> &findings)
+{
+    std::vector<FormCount> counts;
+    for (const Finding &f : findings) {
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const FormCount &c) { return c.form == f.form; });
+        if (it == counts.end())
+            it = counts.insert(counts.end(), FormCount{f.form});
+        ++it->found;
+        it->accepted += f.accepted ? 1 : 0;
+    }
+    return counts;
+}
+
+std::optional<QString> spreadsheet_link(const Place &place)
+{
+    if (place.workbook.isEmpty())
+        return std::nullopt;
+    // A file URI on every system: the library's "external:" notation writes
+    // a path with the separators of Windows, which no other system reads.
+    const std::optional<QString> uri = file_uri(QDir::toNativeSeparators(QFileInfo(place.workbook).absoluteFilePath()));
+    if (!uri)
+        return std::nullopt;
+    QString link = *uri;
+    if (place.hasSheet()) {
+        QString sheet = place.sheet;
+        sheet.replace(QLatin1Char('\''), QStringLiteral("''"));
+        const QString cell = place.row > 0 ? columnLetters(std::max(place.column, 0)) + QString::number(place.row)
+                                           : QStringLiteral("A1");
+        link += QStringLiteral("#'%1'!%2").arg(sheet, cell);
+    }
+    return link;
+}
+
+QString report_place_text(const Place &place)
+{
+    if (place.row > 0)
+        return place.cellName();
+    return place.hasSheet() ? QStringLiteral("（整个表单）") : QStringLiteral("（整个工作簿）");
+}
+
+QByteArray findings_html(const FindingsReport &report)
+{
+    QString page = QStringLiteral(
+                       "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       // Nothing is fetched and nothing runs: the page stands alone.
+                       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                       "style-src 'unsafe-inline'\">\n"
+                       "<title>IDS检查报告</title>\n<style>%1</style>\n</head>\n<body>\n<h1>IDS检查报告</h1>\n"
+                       "<p>检查路径：%2</p>\n")
+                       .arg(QLatin1String(kStyle), escaped(QDir::toNativeSeparators(report.checkedPath)));
+    const std::vector<FormCount> counts = count_by_form(report.findings);
+    page += QStringLiteral("<h2>%1</h2>\n<table>\n").arg(countsSheetName());
+    page += htmlHeader(kCountColumns, int(std::size(kCountColumns)));
+    int found = 0, accepted = 0;
+    for (const FormCount &c : counts) {
+        page += htmlRow({escaped(formText(c.form)), QString::number(c.found), QString::number(c.found - c.accepted),
+                         QString::number(c.accepted)});
+        found += c.found;
+        accepted += c.accepted;
+    }
+    page += htmlRow({QStringLiteral("合计"), QString::number(found), QString::number(found - accepted),
+                     QString::number(accepted)});
+    page += QStringLiteral("</table>\n");
+    int number = 0;
+    for (const FormCount &c : counts) {
+        page += QStringLiteral("<h2>%1</h2>\n<table>\n").arg(escaped(formText(c.form)));
+        page += htmlHeader(kFindingColumns, int(std::size(kFindingColumns)));
+        for (const Finding &f : report.findings) {
+            ++number;
+            if (f.form != c.form)
+                continue;
+            page += f.accepted ? QStringLiteral("<tr class=\"accepted\">") : QStringLiteral("<tr>");
+            for (const QString &cell :
+                 {QString::number(number), escaped(formText(f.form)), escaped(workbookName(f)),
+                  escaped(f.place.hasSheet() ? f.place.sheet : QString()), htmlPlace(f.place), escaped(f.text),
+                  statusText(f)})
+                page += htmlCell(cell);
+            page += QStringLiteral("</tr>\n");
+        }
+        number = 0;
+        page += QStringLiteral("</table>\n");
+    }
+    page += QStringLiteral("</body>\n</html>\n");
+    return page.toUtf8();
+}
+
+void write_findings_report(const QString &file, const FindingsReport &report)
+{
+    const std::optional<ReportFormat> format = report_format_of(file);
+    if (!format)
+        throw notWritten(file, QStringLiteral("文件名须以 .xlsx 或 .html 结尾"));
+    if (*format == ReportFormat::Html)
+        saveWhole(file, findings_html(report));
+    else
+        saveXlsx(file, report);
+}
+
+} // namespace tabrix
