@@ -197,7 +197,7 @@ TEST(CommandCodesAcrossForms, LinesPointAtTheFirstFormTheyName)
     const auto placed = sink.placedLines();
     ASSERT_EQ(placed.size(), 6u);
     const auto at = [&](int i) { return placed[std::size_t(i)].place; };
-    EXPECT_EQ(at(0).workbook, QStringLiteral("/ids/27.1.xls")); // the start line
+    EXPECT_TRUE(at(0).isEmpty()); // the start line is a banner, no finding
     EXPECT_EQ(at(1).workbook, QStringLiteral("/ids/27.3.xls")); // 27.3 codes missing from 27.4
     EXPECT_EQ(at(1).sheetIndex, -1);
     EXPECT_EQ(at(2).workbook, QStringLiteral("/ids/27.4.xls")); // 27.4 codes missing from the others

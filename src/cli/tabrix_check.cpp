@@ -34,7 +34,9 @@ enum Exit { ExitCompleted = 0, ExitFailed = 1, ExitUsage = 2, ExitNewFindings = 
 
 const char kHelp[] =
     "用法：\n"
-    "  tabrix-check [--raw | --json] [--disable 开关[,开关...]] [--max-cap-len N] 路径\n"
+    "  tabrix-check [--raw | --json] [--disable 开关[,开关...]] [--max-cap-len N]\n"
+    "               [--report 报告文件] [--accept [--reason 理由]] [--new-only]\n"
+    "               [--fail-on-findings] 路径\n"
     "  tabrix-check [--raw | --json] --export ccsds|page31|page27 路径\n"
     "  tabrix-check --dump 文件\n"
     "  tabrix-check [--json] --show 文件 --sheet 表单名 --cell 单元格 | --row 行号\n"
@@ -76,6 +78,29 @@ const char kHelp[] =
     "                          caption          27.2单事件参数说明字数限制检查\n"
     "                        默认全部开启\n"
     "  --max-cap-len N       27.2单参数说明最大字数，-2147483647 到 2147483647，默认 1000\n"
+    "  --report 报告文件     检查之外，把本次检查的问题（不含标题行和结束行）写成\n"
+    "                        检查报告，格式按扩展名：.xlsx（第一个工作表“各单统计”\n"
+    "                        为各单的问题数；第二个“问题列表”每个问题一行：序号、\n"
+    "                        单号、工作簿、表单、位置、问题、状态（新问题/已接受），\n"
+    "                        位置是打开该工作簿并转到该单元格的链接）或 .html\n"
+    "                        （独立的网页，不含脚本和外部资源，位置是 file: 链接）；\n"
+    "                        已有的同名文件被替换\n"
+    "  --accept              检查后接受本次所有尚未接受的问题，记入已接受的问题\n"
+    "                        文件 tabrix-accepted.json（在检查的文件夹中；检查一个\n"
+    "                        工作簿时在它旁边），并说明新接受了几个\n"
+    "  --reason 理由         --accept 记下的接受理由\n"
+    "  --new-only            不输出已接受的问题（标题行和结束行照常输出）；\n"
+    "                        不能与 --raw 同时给出\n"
+    "  --fail-on-findings    检查进行到结束且有未接受的问题时退出码为 3\n"
+    "\n"
+    "                        已接受的问题：一个问题由单号、工作簿文件名、表单名\n"
+    "                        和问题文字确定（与行号无关），相同的问题按个数对应。\n"
+    "                        人读的输出在已接受问题的位置后标“（已接受）”，并在\n"
+    "                        最后写出“新问题 N · 已接受 M”和本次没有出现的已接受\n"
+    "                        问题；--json 的每个问题带 \"accepted\": true 或 false；\n"
+    "                        --raw 的输出不变。无法读取的已接受问题文件在标准错误\n"
+    "                        输出一行说明，所有问题按新问题处理，该文件不会被改写。\n"
+    "                        --raw 和 --json 时，报告和接受的说明写到标准错误输出\n"
     "  --export 导出         与主界面“导出”菜单相同，导出的.xlsx文件写到IDS表所在的\n"
     "                        文件夹，报告行与检查相同（--raw、--json 同样适用）：\n"
     "                          ccsds   导出31单CCSDS和载荷源包信息（路径：31单或其文件夹）\n"
@@ -105,13 +130,15 @@ const char kHelp[] =
     "  --version             显示程序版本\n"
     "\n"
     "退出码：\n"
-    "  0  检查进行到结束（发现问题不算错误）；导出进行到结束（含“信息提取未完成”\n"
-    "     和找不到所需IDS表）；--dump 成功\n"
+    "  0  检查进行到结束（发现问题不算错误；--fail-on-findings 时所有问题都已接受）；\n"
+    "     导出进行到结束（含“信息提取未完成”和找不到所需IDS表）；--dump 成功\n"
     "  1  检查或导出因错误中止，错误说明是最后一行；--dump 或 --show 无法读取文件；\n"
-    "     路径存在但无法读取（设备、管道、套接字、链接循环、没有权限的文件夹）\n"
+    "     路径存在但无法读取（设备、管道、套接字、链接循环、没有权限的文件夹）；\n"
+    "     检查报告无法写出；--accept 无法读取或写出已接受的问题文件\n"
     "  2  命令行用法错误；--show 的表单或单元格不存在；\n"
     "     要检查、导出、--dump 或 --show 的路径不存在（报告行照常写出：\n"
     "     检查时为“请确定是否正确打开文件或文件夹…”，导出时为“不存在路径”）\n"
+    "  3  --fail-on-findings：检查进行到结束，有未接受的问题\n"
     "  --diff 时：0 两个版本没有差别，1 有差别，2 用法错误、路径不存在、无法读取或无法对比\n";
 
 // What a check run does with its findings besides writing its lines.
@@ -465,13 +492,16 @@ void tellAfterRun(cli::StreamSink &sink, cli::OutputMode mode, const QStringList
 }
 
 // The human summary of a completed run: new and accepted findings, and the
-// accepted ones that the run no longer found.
+// accepted ones that the run no longer found. A run without findings or
+// accepted ones ends as it always did.
 QStringList findingsSummary(const FindingsSink &findings)
 {
-    QStringList lines{findings_counts_text(findings.newCount(), findings.acceptedCount())};
     const std::vector<FindingKey> gone = findings.acceptedNotFound();
+    if (findings.newCount() + findings.acceptedCount() == 0 && gone.empty())
+        return {};
+    QStringList lines{findings_counts_text(findings.newCount(), findings.acceptedCount())};
     if (!gone.empty()) {
-        lines << QStringLiteral("已接受但本次没有再出现的问题（已改正或文字已改变）：%1 个").arg(gone.size());
+        lines << QStringLiteral("已接受但本次没有出现的问题（已改正、文字已改变或本次没有检查）：%1 个").arg(gone.size());
         for (const FindingKey &key : gone)
             lines << QStringLiteral("  ") + accepted_key_text(key);
     }
