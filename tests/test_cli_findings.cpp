@@ -300,6 +300,7 @@ TEST(CliFindings, HelpReadmeAndManualPageDocumentTheFindingsOptions)
         EXPECT_TRUE(manual.contains(word)) << word;
     }
     EXPECT_TRUE(help.contains(QStringLiteral("  3  --fail-on-findings")));
-    EXPECT_TRUE(manual.contains(QStringLiteral("3 表示")));
+    EXPECT_TRUE(contents(sourcePath("packaging/tabrix-check.1")).contains(R"(.B 3
+\fB\-\-fail\-on\-findings\fR)"));
     EXPECT_TRUE(readme.contains("3 with `--fail-on-findings`"));
 }
