@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <thread>
 #include <vector>
@@ -70,12 +71,19 @@ TEST(RunInOrder, LinesInPieceOrderWhateverStartsFirst)
             std::vector<std::atomic<bool>> ran(6);
             RecordingSink sink;
             QString failure;
+            // Each piece's turn comes on the calling thread just before its
+            // lines: when all the lines before it have shown.
+            std::vector<int> linesAtTurn;
             try {
-                run_in_order(sink, numberedPieces(6, c.failing, ran), threads, c.startFirst);
+                run_in_order(sink, numberedPieces(6, c.failing, ran), threads, c.startFirst,
+                             [&](int i) { linesAtTurn.push_back(i == int(sink.lines().size()) ? i : -1); });
             } catch (const Failure &f) {
                 failure = f.description();
             }
             const int shown = c.failing < 0 ? 6 : c.failing + 1;
+            std::vector<int> turns(static_cast<std::size_t>(shown));
+            std::iota(turns.begin(), turns.end(), 0);
+            EXPECT_EQ(linesAtTurn, turns) << "no turn after a failure";
             EXPECT_EQ(sink.lines(), numberedLines(shown));
             EXPECT_EQ(failure, c.failing < 0 ? QString() : QStringLiteral("piece %1 failed").arg(c.failing));
             for (int i = 0; i < shown; ++i)

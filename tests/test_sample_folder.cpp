@@ -4,6 +4,8 @@
 // After an intended change, write the new expectation with
 //   TABRIX_UPDATE_EXPECTED=1 build/bin/test_sample_folder
 // and review the difference in version control.
+#include "check_run.h"
+#include "ordered_work.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -50,4 +52,45 @@ TEST(SampleFolder, RawOutputIsTheCommittedExpectation)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << kExpectedFile.toStdString();
     const QString expected = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(actual == expected) << firstDifference(expected, actual).toStdString();
+}
+
+namespace {
+
+// Records where the run stood, and how many lines had been written then.
+class ProgressSink : public tabrix::test::RecordingSink {
+public:
+    QStringList steps;
+    std::vector<int> linesBefore;
+    void progress(const tabrix::RunProgress &p) override
+    {
+        steps << QStringLiteral("%1/%2 %3").arg(p.step).arg(p.steps).arg(p.forms.join(QLatin1Char('+')));
+        linesBefore.push_back(int(lines().size()));
+    }
+};
+
+} // namespace
+
+TEST(SampleFolder, TheRunTellsWhichStepItIsAtBeforeEachStepsLines)
+{
+    const QString folder = tabrix::test::sourcePath(QStringLiteral("samples/ids"));
+    const QStringList expected{"1/10 25",      "2/10 27.1", "3/10 27.2",  "4/10 27.3",  "5/10 27.4",
+                               "6/10 27.1+27.2+27.3+27.4",   "7/10 30",    "8/10 31",    "9/10 29+30",
+                               "10/10 30+31"};
+    std::vector<int> sequential;
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        tabrix::set_run_threads(threads);
+        ProgressSink sink;
+        tabrix::check_run(sink, folder, tabrix::Scope{});
+        tabrix::set_run_threads(0);
+        EXPECT_EQ(sink.steps, expected);
+        // Each step is told of where its banner would follow.
+        const QStringList lines = sink.lines();
+        for (const int before : sink.linesBefore)
+            EXPECT_TRUE(lines.value(before).startsWith(QStringLiteral("=~"))) << before;
+        if (threads == 1)
+            sequential = sink.linesBefore;
+        else
+            EXPECT_EQ(sink.linesBefore, sequential) << "the same places whatever the threads";
+    }
 }

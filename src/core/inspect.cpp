@@ -97,9 +97,11 @@ void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const 
     // The checks of one form take about as long as its workbook has cells;
     // the joint checks are short.
     std::vector<std::size_t> stepWork;
+    std::vector<const FolderStep *> stepsRun;
     for (const FolderStep &step : routing.folderSteps) {
         if (!allFound(read.found, step.forms))
             continue;
+        stepsRun.push_back(&step);
         stepWork.push_back(step.joint.empty() ? read.workbooks.at(step.forms.first())->cellCount() : 0);
         steps.push_back([&step, &scope, &routing, workbooks = workbooksOf(read.workbooks, step.forms)](
                             ReportSink &out) mutable {
@@ -108,7 +110,10 @@ void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const 
         });
     }
     read.workbooks.clear();
-    run_in_order(sink, steps, run_threads(), largest_first(stepWork));
+    const int stepCount = int(steps.size());
+    run_in_order(sink, steps, run_threads(), largest_first(stepWork), [&](int i) {
+        sink.progress({i + 1, stepCount, stepsRun[std::size_t(i)]->forms});
+    });
     steps.clear();
 
     sink.line(repeated("~~", 50));

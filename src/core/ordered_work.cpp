@@ -280,12 +280,18 @@ void wait_in_run(const std::function<bool()> &ready)
 }
 
 void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportSink &)>> &pieces, int threads,
-                  const std::vector<int> &startFirst)
+                  const std::vector<int> &startFirst, const std::function<void(int)> &onTurn)
 {
     const int count = int(pieces.size());
+    const auto turn = [&](int i) {
+        if (onTurn)
+            onTurn(i);
+    };
     if (threads <= 1 || count <= 1) {
-        for (const auto &piece : pieces)
-            piece(sink);
+        for (int i = 0; i < count; ++i) {
+            turn(i);
+            pieces[std::size_t(i)](sink);
+        }
         return;
     }
 
@@ -320,6 +326,8 @@ void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportS
     const auto showInOrder = [&](WorkerPool &pool) {
         for (std::size_t i = 0; i < slots.size(); ++i) {
             Slot &slot = slots[i];
+            if (!failure)
+                turn(int(i));
             pool.helpUntil([&] { return slot.done.load(); });
             if (failure)
                 continue;

@@ -47,8 +47,12 @@ void set_run_threads(int threads);
 // together to the end instead of running alone last. The writes are shown
 // in the pieces' order all the same, and a failure ends the run where it
 // would in that order.
+//
+// `onTurn(i)`, when given, is called on the calling thread as piece i's
+// turn to show comes (before its writes, and before waiting for it).
 void run_in_order(ReportSink &sink, const std::vector<std::function<void(ReportSink &)>> &pieces,
-                  int threads = run_threads(), const std::vector<int> &startFirst = {});
+                  int threads = run_threads(), const std::vector<int> &startFirst = {},
+                  const std::function<void(int)> &onTurn = {});
 
 // The indexes of `work` (an estimate of each piece's length), the longest
 // first; equal ones in index order.

@@ -10,6 +10,7 @@
 // with `PlaceScope`, and a check adds the row (and column) of the record or
 // cell that a finding is about.
 #include <QString>
+#include <QStringList>
 
 namespace tabrix {
 
@@ -47,6 +48,18 @@ struct Place {
     friend bool operator==(const Place &, const Place &) = default;
 };
 
+// Where a check run stands: step `step` of `steps` (1-based), which checks
+// the forms `forms` (one form, or the forms of a joint check). A run that
+// has ended is reported with no steps.
+struct RunProgress {
+    int step = 0;
+    int steps = 0;
+    QStringList forms;
+
+    bool ended() const { return steps == 0; }
+    friend bool operator==(const RunProgress &, const RunProgress &) = default;
+};
+
 class ReportSink {
 public:
     virtual ~ReportSink() = default;
@@ -74,6 +87,9 @@ public:
         (void)path;
         (void)form;
     }
+    // Where the run stands, for a sink that shows it beside the lines (the
+    // window's status bar). It is no write: the lines stay as they are.
+    virtual void progress(const RunProgress &) {}
 
     // A report line at the place of the work in progress.
     void line(const QString &text) { line(text, context_); }
