@@ -12,7 +12,11 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QtTest/QTest>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -224,4 +228,200 @@ TEST(ReportPane, ALongWriteFromAWorkerShowsTheSameInPieces)
     ASSERT_TRUE(look(queued, f.fileName(), 64, 1000000));
     inPieces.flushPending();
     EXPECT_EQ(inPieces.toPlainText(), atOnce.toPlainText());
+}
+
+namespace {
+
+// A pane of banners and findings, as a check run writes them.
+struct FindingsPane {
+    ReportPane pane;
+    const Place p25{"/ids/25.xls", "遥测", 0, 14, 12};
+    const Place p31{"/ids/31.xls", "源包", 2, 7, -1};
+
+    FindingsPane()
+    {
+        pane.resize(500, 300);
+        line("开始检查", {});
+        line("路号'1-2'不连续", p25);
+        line("公式'y=X'计算有错误", p25);
+        line("检查25单完成！", {});
+        line("包代号'TMPK01'的路号不连续", p31);
+        pane.flushPending();
+    }
+    void line(const QString &text, const Place &place) { WindowSink(pane).line(text, place); }
+    // The texts of the lines that show.
+    QStringList shownLines() const
+    {
+        QStringList out;
+        for (QTextBlock b = pane.document()->firstBlock(); b.isValid(); b = b.next())
+            if (b.isVisible() && !b.text().trimmed().isEmpty())
+                out << b.text().trimmed();
+        return out;
+    }
+    int blockOf(const QString &start) const
+    {
+        for (QTextBlock b = pane.document()->firstBlock(); b.isValid(); b = b.next())
+            if (b.text().startsWith(start))
+                return b.blockNumber();
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST(ReportPane, LineTestsHideFindingsTogetherAndKeepBanners)
+{
+    const ReportPane::LineTest in31 = [](const QTextBlock &line) {
+        return line.text().contains("TMPK") || line.text().contains("公式");
+    };
+    struct Case {
+        const char *what;
+        std::vector<std::pair<QString, ReportPane::LineTest>> tests;
+        QStringList shown;
+        int shownFindings;
+    };
+    const QStringList all{"开始检查", "路号'1-2'不连续", "公式'y=X'计算有错误", "检查25单完成！",
+                          "包代号'TMPK01'的路号不连续"};
+    const Case cases[] = {
+        {"no test shows everything", {}, all, 3},
+        {"a text keeps the findings holding it, and the banners",
+         {{"text", ReportPane::containing("不连续")}},
+         {"开始检查", "路号'1-2'不连续", "检查25单完成！", "包代号'TMPK01'的路号不连续"},
+         2},
+        {"letter case is ignored", {{"text", ReportPane::containing("y=x")}},
+         {"开始检查", "公式'y=X'计算有错误", "检查25单完成！"}, 1},
+        {"a text no finding holds leaves the banners", {{"text", ReportPane::containing("无此文字")}},
+         {"开始检查", "检查25单完成！"}, 0},
+        {"two tests both apply",
+         {{"text", ReportPane::containing("不连续")}, {"other", in31}},
+         {"开始检查", "检查25单完成！", "包代号'TMPK01'的路号不连续"},
+         1},
+        {"an empty test removes one set before",
+         {{"text", ReportPane::containing("无此文字")}, {"text", {}}},
+         all,
+         3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FindingsPane f;
+        for (const auto &[name, test] : c.tests)
+            f.pane.setLineTest(name, test);
+        EXPECT_EQ(f.shownLines(), c.shown);
+        EXPECT_EQ(f.pane.findingCount().shown, c.shownFindings);
+        EXPECT_EQ(f.pane.findingCount().total, 3);
+    }
+
+    // Lines written while a test applies follow it; hidden lines take no
+    // room in the pane.
+    FindingsPane f;
+    f.pane.show();
+    const qreal fullHeight = f.pane.document()->size().height();
+    f.pane.setLineTest("text", ReportPane::containing("TMPK"));
+    EXPECT_LT(f.pane.document()->size().height(), fullHeight);
+    f.line("参数代号'TM01'重复", f.p31);
+    f.line("包代号'TMPK02'的包长度不符", f.p31);
+    f.pane.flushPending();
+    EXPECT_EQ(f.shownLines(),
+              QStringList({"开始检查", "检查25单完成！", "包代号'TMPK01'的路号不连续", "包代号'TMPK02'的包长度不符"}));
+    f.pane.setLineTest("text", {});
+    EXPECT_EQ(f.shownLines().size(), 7);
+}
+
+TEST(ReportPane, GoingToTheNextOrPreviousFindingSelectsItsLine)
+{
+    struct Case {
+        const char *what;
+        QString from;      // the line the cursor stands in
+        int direction;
+        QString filter;    // "" for none
+        QString selected;  // the selected line's text; "" for none found
+    };
+    const Case cases[] = {
+        {"from a banner to the first finding after it", "开始检查", +1, "", "路号'1-2'不连续"},
+        {"from a finding to the next one", "路号", +1, "", "公式'y=X'计算有错误"},
+        {"over a banner", "公式", +1, "", "包代号'TMPK01'的路号不连续"},
+        {"past the last finding back to the first", "包代号", +1, "", "路号'1-2'不连续"},
+        {"back to the previous one", "包代号", -1, "", "公式'y=X'计算有错误"},
+        {"before the first finding back to the last", "路号", -1, "", "包代号'TMPK01'的路号不连续"},
+        {"hidden findings are passed over", "开始检查", +1, "TMPK", "包代号'TMPK01'的路号不连续"},
+        {"none shows", "开始检查", +1, "无此文字", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FindingsPane f;
+        if (!c.filter.isEmpty())
+            f.pane.setLineTest("text", ReportPane::containing(c.filter));
+        f.pane.setTextCursor(QTextCursor(f.pane.document()->findBlockByNumber(f.blockOf(c.from))));
+        EXPECT_EQ(f.pane.goToFinding(c.direction), !c.selected.isEmpty());
+        if (c.selected.isEmpty())
+            continue;
+        EXPECT_EQ(f.pane.textCursor().selectedText(), c.selected);
+        // The cursor stands at the line's start (what scrolling shows) and
+        // in the line Enter goes from.
+        EXPECT_EQ(f.pane.textCursor().position(), f.pane.textCursor().block().position());
+        EXPECT_EQ(f.pane.placeAtCursor(), c.selected.startsWith("包代号") ? f.p31 : f.p25);
+    }
+}
+
+TEST(ReportPane, ALineIsCopiedWithItsPlace)
+{
+    FindingsPane f;
+    const VersionPlaces both{f.p25, f.p31};
+    QueuedSink(f.pane.queue(), 0).versionLine("参数代号'TM01'已移动", both);
+    f.pane.flushPending();
+    struct Case {
+        QString line;
+        QString copied;
+    };
+    const Case cases[] = {
+        {"路号", QStringLiteral("路号'1-2'不连续  ‹25.xls › 遥测 › M14›")},
+        {"包代号", QStringLiteral("包代号'TMPK01'的路号不连续  ‹31.xls › 源包 › 第7行›")},
+        {"参数代号", QStringLiteral("参数代号'TM01'已移动  旧：‹25.xls › 遥测 › M14›  新：‹31.xls › 源包 › 第7行›")},
+        {"开始检查", QStringLiteral("开始检查")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(f.pane.lineWithPlace(f.blockOf(c.line)), c.copied);
+
+    // The context menu offers it for a finding only.
+    f.pane.show();
+    for (const auto &[line, offered] : {std::pair{"路号", true}, std::pair{"开始检查", false}}) {
+        QMenu *menu = test::openLineMenu(&f.pane, f.blockOf(line));
+        ASSERT_NE(menu, nullptr);
+        auto *copy = menu->findChild<QAction *>("action_copy_with_place");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->text(), ReportPane::copyWithPlaceText());
+        EXPECT_EQ(copy->isEnabled(), offered) << line;
+        if (offered) {
+            copy->trigger();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), cases[0].copied);
+        }
+        menu->close();
+        QTest::qWait(10);
+    }
+}
+
+TEST(ReportPane, ARunsProgressArrivesInOrderWithItsLinesAndOnlyForTheCurrentRun)
+{
+    ReportPane pane;
+    QStringList seen; // what had shown when each progress arrived
+    QObject::connect(&pane, &ReportPane::runProgress, &pane, [&](const RunProgress &p) {
+        seen << QStringLiteral("%1/%2 %3 after '%4'")
+                    .arg(p.step)
+                    .arg(p.steps)
+                    .arg(p.forms.join('+'))
+                    .arg(pane.toPlainText().trimmed().split('\n').last());
+    });
+    const quint64 stale = pane.beginRun();
+    QueuedSink old(pane.queue(), stale);
+    const quint64 current = pane.beginRun();
+    QueuedSink run(pane.queue(), current);
+    old.progress({1, 2, {"31"}});
+    run.plainLine("start");
+    run.progress({1, 2, {"25"}});
+    run.plainLine("25 lines");
+    run.progress({2, 2, {"29", "30"}});
+    run.progress({});
+    pane.flushPending();
+    EXPECT_EQ(seen, QStringList({"1/2 25 after 'start'", "2/2 29+30 after '25 lines'", "0/0  after '25 lines'"}));
+    EXPECT_EQ(pane.toPlainText(), "start\n\n25 lines\n\n") << "progress is no line";
 }

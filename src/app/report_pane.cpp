@@ -1,6 +1,8 @@
 #include "report_pane.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -111,6 +113,14 @@ void WriteQueue::post(quint64 generation, const QString &text, const Place &plac
         items_.push_back({generation, pieces[i], place, i + 1 == pieces.size(), versions});
 }
 
+void WriteQueue::postProgress(quint64 generation, const RunProgress &progress)
+{
+    if (!isCurrent(generation))
+        return;
+    const std::lock_guard lock(mutex_);
+    items_.push_back({generation, QString(), Place{}, true, std::nullopt, progress});
+}
+
 std::deque<PendingWrite> WriteQueue::takeAll()
 {
     const std::lock_guard lock(mutex_);
@@ -143,6 +153,10 @@ ReportPane::ReportPane(QWidget *parent) : QTextBrowser(parent)
     // A read-only pane has nothing to undo; keeping undo steps would cost
     // time and memory on every write.
     document()->setUndoRedoEnabled(false);
+    // Read-only, yet the keyboard moves a cursor and selects, so that a
+    // line can be picked (and copied, or opened with Enter) without a mouse.
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     drainTimer_.setSingleShot(true);
     connect(&drainTimer_, &QTimer::timeout, this, &ReportPane::drain);
     drainTimer_.start(kDrainIntervalMs);
@@ -175,12 +189,17 @@ void ReportPane::appendBatch(std::deque<PendingWrite> &writes, bool withinBudget
     clock.start();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
+    const int firstChanged = cursor.blockNumber();
     cursor.beginEditBlock();
     while (!writes.empty()) {
         const PendingWrite &w = writes.front();
         const bool large = w.text.size() > 1024;
-        if (queue_->isCurrent(w.generation))
-            appendWrite(cursor, w);
+        if (queue_->isCurrent(w.generation)) {
+            if (w.progress)
+                emit runProgress(*w.progress);
+            else
+                appendWrite(cursor, w);
+        }
         writes.pop_front();
         // The clock is read only every few short writes: it costs more than
         // a short write does.
@@ -188,8 +207,11 @@ void ReportPane::appendBatch(std::deque<PendingWrite> &writes, bool withinBudget
             break;
     }
     cursor.endEditBlock();
+    if (!lineTests_.empty())
+        applyLineTestsFrom(firstChanged);
     setTextCursor(cursor);
     ensureCursorVisible();
+    emit findingsChanged();
 }
 
 void ReportPane::appendWrite(QTextCursor &cursor, const PendingWrite &write)
@@ -316,6 +338,113 @@ Place ReportPane::placeAtCursor() const
     return placeOfBlock(textCursor().blockNumber());
 }
 
+bool ReportPane::isFinding(const QTextBlock &line) const
+{
+    const auto *data = dynamic_cast<const PlaceData *>(line.userData());
+    return data && (!data->place.isEmpty() || data->versions);
+}
+
+bool ReportPane::keepsLine(const QTextBlock &line) const
+{
+    if (lineTests_.empty() || !isFinding(line))
+        return true;
+    for (const auto &[name, test] : lineTests_) {
+        if (!test(line))
+            return false;
+    }
+    return true;
+}
+
+void ReportPane::setLineTest(const QString &name, LineTest test)
+{
+    if (test)
+        lineTests_[name] = std::move(test);
+    else if (lineTests_.erase(name) == 0)
+        return;
+    applyLineTests();
+}
+
+void ReportPane::applyLineTests()
+{
+    applyLineTestsFrom(0);
+    emit findingsChanged();
+}
+
+bool ReportPane::applyLineTestsFrom(int first)
+{
+    QTextDocument &doc = *document();
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    for (QTextBlock line = doc.findBlockByNumber(first); line.isValid(); line = line.next()) {
+        const bool keep = keepsLine(line);
+        if (line.isVisible() == keep)
+            continue;
+        line.setVisible(keep);
+        if (dirtyFrom < 0)
+            dirtyFrom = line.position();
+        dirtyTo = line.position() + line.length();
+    }
+    if (dirtyFrom < 0)
+        return false;
+    // The layout only looks again at the stretch marked.
+    doc.markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+    viewport()->update();
+    return true;
+}
+
+ReportPane::FindingCount ReportPane::findingCount() const
+{
+    FindingCount count;
+    for (QTextBlock line = document()->firstBlock(); line.isValid(); line = line.next()) {
+        if (!isFinding(line))
+            continue;
+        ++count.total;
+        if (line.isVisible())
+            ++count.shown;
+    }
+    return count;
+}
+
+ReportPane::LineTest ReportPane::containing(const QString &text)
+{
+    return [text](const QTextBlock &line) { return line.text().contains(text, Qt::CaseInsensitive); };
+}
+
+bool ReportPane::goToFinding(int direction)
+{
+    const QTextDocument &doc = *document();
+    const int count = doc.blockCount();
+    const int from = textCursor().blockNumber();
+    const int step = direction > 0 ? 1 : -1;
+    for (int i = 1; i <= count; ++i) {
+        const QTextBlock line = doc.findBlockByNumber(((from + step * i) % count + count) % count);
+        if (!line.isVisible() || !isFinding(line))
+            continue;
+        // The selection ends at the line's start, so that scrolling it into
+        // view shows where the line begins, however long it is.
+        QString text = line.text();
+        while (text.endsWith(QChar::LineSeparator))
+            text.chop(1);
+        QTextCursor select(line);
+        select.setPosition(line.position() + int(text.size()));
+        select.setPosition(line.position(), QTextCursor::KeepAnchor);
+        setTextCursor(select);
+        ensureCursorVisible();
+        return true;
+    }
+    return false;
+}
+
+QString ReportPane::lineWithPlace(int blockNumber) const
+{
+    QString text = document()->findBlockByNumber(blockNumber).text();
+    text.replace(QChar::LineSeparator, QLatin1Char(' '));
+    text = text.trimmed();
+    QString place = placeTipOfBlock(blockNumber);
+    place.replace(QLatin1Char('\n'), QStringLiteral("  "));
+    return place.isEmpty() ? text : text + QStringLiteral("  ") + place;
+}
+
 void ReportPane::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const Place place = placeAt(event->pos());
@@ -363,6 +492,11 @@ void ReportPane::contextMenuEvent(QContextMenuEvent *event)
         goTos << goToAction(goToOldPlaceText(), "action_go_to_old_place", versions->oldPlace, menu)
               << goToAction(goToNewPlaceText(), "action_go_to_new_place", versions->newPlace, menu);
     }
+    auto *copy = new QAction(copyWithPlaceText(), menu);
+    copy->setObjectName(QStringLiteral("action_copy_with_place"));
+    copy->setEnabled(block >= 0 && isFinding(document()->findBlockByNumber(block)));
+    connect(copy, &QAction::triggered, this, [this, block] { QGuiApplication::clipboard()->setText(lineWithPlace(block)); });
+    goTos << copy;
     QAction *first = menu->actions().value(0);
     menu->insertActions(first, goTos);
     menu->insertSeparator(first);
@@ -381,6 +515,11 @@ void QueuedSink::versionLine(const QString &text, const VersionPlaces &places)
 {
     queue_->post(generation_, text, places.main(), places);
     endLine(places.main());
+}
+
+void QueuedSink::progress(const RunProgress &progress)
+{
+    queue_->postProgress(generation_, progress);
 }
 
 void WindowSink::write(const QString &text, const Place &place)

@@ -20,11 +20,14 @@
 #include <QTimer>
 #include <atomic>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 class QAction;
+class QTextBlock;
 
 namespace tabrix::app {
 
@@ -50,6 +53,8 @@ struct PendingWrite {
     bool endsWrite = true;
     // A comparison's line: both of its places (`place` is their main one).
     std::optional<VersionPlaces> versions;
+    // Not a write but where the run stands, in order with its writes.
+    std::optional<RunProgress> progress;
 };
 
 // A long write (the code-value viewer's rows) cut into pieces that show the
@@ -64,6 +69,8 @@ class WriteQueue {
 public:
     void post(quint64 generation, const QString &text, const Place &place,
               const std::optional<VersionPlaces> &versions = std::nullopt);
+    // Where a run stands, delivered in order with its writes.
+    void postProgress(quint64 generation, const RunProgress &progress);
     // Takes every queued write.
     std::deque<PendingWrite> takeAll();
     bool isEmpty() const;
@@ -119,6 +126,40 @@ public:
 
     // The place of the line the text cursor stands in (keyboard use).
     Place placeAtCursor() const;
+
+    // Which lines show. A finding (a line with a place) shows when every
+    // line test keeps it; other lines (banners, closing lines, tables)
+    // always show. Each feature that hides findings sets its own test under
+    // a name of its own, so that they all apply together.
+    using LineTest = std::function<bool(const QTextBlock &line)>;
+    // Sets (an empty `test` removes) the test called `name` and shows or
+    // hides every line again.
+    void setLineTest(const QString &name, LineTest test);
+    bool hasLineTest(const QString &name) const { return lineTests_.count(name) > 0; }
+    // Shows or hides every line again, after something a test looks at
+    // changed.
+    void applyLineTests();
+    bool isFinding(const QTextBlock &line) const;
+    // True when every line test keeps `line` (always for a non-finding).
+    bool keepsLine(const QTextBlock &line) const;
+    struct FindingCount {
+        int shown = 0;
+        int total = 0;
+    };
+    FindingCount findingCount() const;
+    // A test that keeps the findings whose text holds `text` (case
+    // ignored); every finding for an empty text.
+    static LineTest containing(const QString &text);
+
+    // Selects the next (direction > 0) or previous shown finding after or
+    // before the cursor's line, wrapping around at the end, and scrolls it
+    // into view. False when no finding shows.
+    bool goToFinding(int direction);
+    // A line's text followed by its place, as a person pastes it:
+    // "text  ‹file.xls › sheet › M14›"; a comparison's line names both
+    // places.
+    QString lineWithPlace(int blockNumber) const;
+    static QString copyWithPlaceText() { return QStringLiteral("复制问题及位置"); }
     // Text of the context menu's entry that goes to a line's place.
     static QString goToCellText() { return QStringLiteral("转到单元格"); }
     // Texts of the entries that go to either place of a comparison's line.
@@ -136,6 +177,10 @@ signals:
     // click, Enter, or the context menu's 转到单元格. Only places that name
     // a workbook and a sheet are sent.
     void placeActivated(const tabrix::Place &place);
+    // Lines were shown or hidden, or findings were added.
+    void findingsChanged();
+    // Where the current run stands, as its writes before it have shown.
+    void runProgress(const tabrix::RunProgress &progress);
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -152,6 +197,8 @@ private:
     void drain();
     void appendBatch(std::deque<PendingWrite> &writes, bool withinBudget);
     void appendWrite(QTextCursor &cursor, const PendingWrite &write);
+    // Shows or hides the lines from block `first` on; true if any changed.
+    bool applyLineTestsFrom(int first);
 
     std::shared_ptr<WriteQueue> queue_ = std::make_shared<WriteQueue>();
     // Writes taken from the queue but not yet appended (a drain ran out of
@@ -159,6 +206,7 @@ private:
     std::deque<PendingWrite> backlog_;
     QTimer drainTimer_;
     DisplayColours colours_{Qt::white};
+    std::map<QString, LineTest> lineTests_;
 };
 
 // A sink for threads other than the window's: queues its writes with the
@@ -171,6 +219,7 @@ public:
     // A report line about something in two versions of an IDS: the pane
     // keeps both places, and the line's place is their main one.
     void versionLine(const QString &text, const VersionPlaces &places);
+    void progress(const RunProgress &progress) override;
 
 private:
     std::shared_ptr<WriteQueue> queue_;

@@ -41,6 +41,7 @@ void RunCheckThread::run()
     if (files_)
         files_->record(dir_or_file);
     check_run(sink_, dir_or_file, scope, stop_);
+    sink_.progress({}); // the run has ended
     handBackMemory();
 }
 
