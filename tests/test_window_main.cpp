@@ -55,6 +55,7 @@ TEST(MainWindow, MenusActionsAndToolBarAsTabled)
         const char *action, *text, *shortcut;
         bool isSwitch;
         bool hasIcon;
+        bool onAtStart = true; // for a switch
     };
     struct Menu {
         const char *name, *title;
@@ -64,11 +65,12 @@ TEST(MainWindow, MenusActionsAndToolBarAsTabled)
     const Menu menus[] = {
         {"menu_file", "文件",
          {{"action_open_file", "打开文件", "Ctrl+E", false, true}, {"action_open_dir", "打开文件夹", "Ctrl+O", false, true},
-          sep, {"action_save_result", "保存结果", "Ctrl+S", false, true}, sep,
+          {"menu_recent", "最近打开", "", false, false}, sep, {"action_save_result", "保存结果", "Ctrl+S", false, true}, sep,
           {"action_exit", "退出", "Ctrl+Q", false, true}}},
         {"menu_run", "运行",
          {{"action_check", "开始检查", "F5", false, true},
           {"action_compare_versions", "对比两个版本", "F6", false, false}, sep,
+          {"action_auto_recheck", "文件变化时自动重新检查", "", true, false, false}, sep,
           {"action_set_max_caption_len", "设置最大字数", "", false, false}}},
         {"menu_edit", "编辑",
          {{"action_event_serial", "27单事件序号重复性检查", "", true, false},
@@ -79,8 +81,13 @@ TEST(MainWindow, MenusActionsAndToolBarAsTabled)
           {"action_formula_correct", "25/31单转换公式正确性检查", "", true, false},
           {"action_luhao", "31单路号与参数名一致性检查", "", true, false}}},
         {"menu", "视图",
-         {{"action_clear", "清空屏幕", "Ctrl+R", false, true}, sep, {"action_set_font", "设置字体", "Alt+F", false, true},
+         {{"action_clear", "清空屏幕", "Ctrl+R", false, true}, sep,
+          {"action_next_finding", "下一个问题", "F8", false, false},
+          {"action_previous_finding", "上一个问题", "Shift+F8", false, false},
+          {"action_filter_findings", "筛选问题", "Ctrl+F", false, false}, sep,
+          {"action_set_font", "设置字体", "Alt+F", false, true},
           {"action_set_color", "设置颜色", "Alt+C", false, true}, sep,
+          {"action_wrap_lines", "自动换行", "", true, false, false},
           {"action_show_toolbar", "显示工具栏", "Ctrl+T", true, false}}},
         {"menu_2", "导出",
          {{"action_export_ccsds_payload", "导出31单CCSDS和载荷源包信息", "", false, false},
@@ -110,12 +117,18 @@ TEST(MainWindow, MenusActionsAndToolBarAsTabled)
                 EXPECT_TRUE(entries[i]->isSeparator()) << menu.name << " entry " << i;
                 continue;
             }
+            if (QString(e.action).startsWith("menu_")) { // a submenu
+                ASSERT_NE(entries[i]->menu(), nullptr) << e.action;
+                EXPECT_EQ(entries[i]->menu()->objectName(), e.action);
+                EXPECT_EQ(entries[i]->text(), QString::fromUtf8(e.text));
+                continue;
+            }
             EXPECT_EQ(entries[i]->objectName(), e.action);
             EXPECT_EQ(entries[i]->text(), QString::fromUtf8(e.text)) << e.action;
             EXPECT_EQ(entries[i]->shortcut(), QKeySequence(e.shortcut)) << e.action;
             EXPECT_EQ(entries[i]->isCheckable(), e.isSwitch) << e.action;
             if (e.isSwitch) {
-                EXPECT_TRUE(entries[i]->isChecked()) << e.action << " is on at start";
+                EXPECT_EQ(entries[i]->isChecked(), e.onAtStart) << e.action << " at start";
             }
             EXPECT_EQ(!entries[i]->icon().isNull(), e.hasIcon) << e.action;
         }

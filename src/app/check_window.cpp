@@ -27,6 +27,7 @@ const std::vector<ActionSpec> &actionSpecs()
         {"action_exit", "退出", "Ctrl+Q", false, ":/assets/exit.ico", ""},
         {"action_check", "开始检查", "F5", false, ":/assets/check.ico", ""},
         {"action_compare_versions", "对比两个版本", "F6", false, "", ""},
+        {"action_auto_recheck", "文件变化时自动重新检查", "", true, "", "", false},
         {"action_set_max_caption_len", "设置最大字数", "", false, "", ""},
         {"action_event_serial", "27单事件序号重复性检查", "", true, "", ""},
         {"action_func_iden", "27.2单功能标识字节数一致性检查", "", true, "", ""},
@@ -39,6 +40,10 @@ const std::vector<ActionSpec> &actionSpecs()
         {"action_set_font", "设置字体", "Alt+F", false, ":/assets/font.ico", ""},
         {"action_set_color", "设置颜色", "Alt+C", false, ":/assets/color.ico", "先选中文本，再设置颜色！"},
         {"action_show_toolbar", "显示工具栏", "Ctrl+T", true, "", ""},
+        {"action_next_finding", "下一个问题", "F8", false, "", ""},
+        {"action_previous_finding", "上一个问题", "Shift+F8", false, "", ""},
+        {"action_filter_findings", "筛选问题", "Ctrl+F", false, "", ""},
+        {"action_wrap_lines", "自动换行", "", true, "", "", false},
         {"action_export_ccsds_payload", "导出31单CCSDS和载荷源包信息", "", false, "", ""},
         {"action_31_pack_pagenum", "导出31单所属包对应页码信息", "", false, "", ""},
         {"action_27_page_num", "导出27单注入代号页码信息", "", false, "", ""},
@@ -57,19 +62,32 @@ const std::vector<ActionSpec> &actionSpecs()
 const std::vector<MenuSpec> &menuSpecs()
 {
     static const std::vector<MenuSpec> specs{
-        {"menu_file", "文件", {"action_open_file", "action_open_dir", "-", "action_save_result", "-", "action_exit"}},
-        {"menu_run", "运行", {"action_check", "action_compare_versions", "-", "action_set_max_caption_len"}},
+        {"menu_file",
+         "文件",
+         {"action_open_file", "action_open_dir", "menu_recent", "-", "action_save_result", "-", "action_exit"}},
+        {"menu_run",
+         "运行",
+         {"action_check", "action_compare_versions", "-", "action_auto_recheck", "-", "action_set_max_caption_len"}},
         {"menu_edit",
          "编辑",
          {"action_event_serial", "action_func_iden", "action_caption", "action_formula", "action_para_repeat",
           "action_formula_correct", "action_luhao"}},
-        {"menu", "视图", {"action_clear", "-", "action_set_font", "action_set_color", "-", "action_show_toolbar"}},
+        {"menu",
+         "视图",
+         {"action_clear", "-", "action_next_finding", "action_previous_finding", "action_filter_findings", "-",
+          "action_set_font", "action_set_color", "-", "action_wrap_lines", "action_show_toolbar"}},
         {"menu_2", "导出", {"action_export_ccsds_payload", "action_31_pack_pagenum", "action_27_page_num"}},
         {"menu_3", "查看", {"actionmazhi", "actioncolumns", "action_max_bytes_to_display"}},
         {"menu_help",
          "帮助",
          {"action_info", "action_note", "-", "action_auto_upgrade", "action_upgrade", "-", "action_about"}},
     };
+    return specs;
+}
+
+const std::vector<MenuSpec> &subMenuSpecs()
+{
+    static const std::vector<MenuSpec> specs{{"menu_recent", "最近打开", {}}};
     return specs;
 }
 
@@ -92,7 +110,7 @@ QAction *makeAction(QMainWindow &window, const ActionSpec &spec)
         action->setShortcut(QKeySequence(QLatin1String(spec.shortcut)));
     if (spec.checkable) {
         action->setCheckable(true);
-        action->setChecked(true);
+        action->setChecked(spec.onAtStart);
     }
     // A missing picture leaves the action without icon.
     if (*spec.icon && QFile::exists(QLatin1String(spec.icon)))
@@ -107,12 +125,24 @@ bool isSeparator(const char *entry)
     return entry[0] == '-' && entry[1] == '\0';
 }
 
+const MenuSpec *subMenuSpec(const char *entry)
+{
+    for (const MenuSpec &spec : subMenuSpecs()) {
+        if (qstrcmp(spec.objectName, entry) == 0)
+            return &spec;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void setupCheckWindow(QMainWindow &window, QWidget *pane)
 {
     registerPictures();
     window.resize(841, 595);
+    // Below this the tool bar's buttons would fold away behind its
+    // extension arrow and the menu bar would wrap.
+    window.setMinimumSize(kMinimumWindowSize[0], kMinimumWindowSize[1]);
     window.setWindowTitle(QStringLiteral("Tabrix"));
     if (QFile::exists(QLatin1String(kWindowIcon)))
         window.setWindowIcon(QIcon(QLatin1String(kWindowIcon)));
@@ -136,10 +166,14 @@ void setupCheckWindow(QMainWindow &window, QWidget *pane)
         auto *menu = new QMenu(QString::fromUtf8(spec.title), menubar);
         menu->setObjectName(QLatin1String(spec.objectName));
         for (const char *entry : spec.entries) {
-            if (isSeparator(entry))
+            if (isSeparator(entry)) {
                 menu->addSeparator();
-            else
+            } else if (const MenuSpec *sub = subMenuSpec(entry)) {
+                auto *subMenu = menu->addMenu(QString::fromUtf8(sub->title));
+                subMenu->setObjectName(QLatin1String(sub->objectName));
+            } else {
                 menu->addAction(action(entry));
+            }
         }
         menubar->addMenu(menu);
     }

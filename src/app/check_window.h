@@ -15,9 +15,11 @@ struct ActionSpec {
     bool checkable;       // a switch; on at start
     const char *icon;     // a picture built into the program; "" for none
     const char *toolTip;  // "" for none
+    bool onAtStart = true; // a switch's state before the settings apply
 };
 
-// "-" stands for a separator.
+// "-" stands for a separator; an entry named "menu_…" is a submenu of
+// subMenuSpecs().
 struct MenuSpec {
     const char *objectName;
     const char *title;
@@ -26,6 +28,8 @@ struct MenuSpec {
 
 const std::vector<ActionSpec> &actionSpecs();
 const std::vector<MenuSpec> &menuSpecs();
+// Submenus, filled by the window as it goes (最近打开).
+const std::vector<MenuSpec> &subMenuSpecs();
 // The tool bar's entries in order, "-" for a separator.
 const std::vector<const char *> &toolBarEntries();
 
@@ -33,6 +37,8 @@ const std::vector<const char *> &toolBarEntries();
 // so that it looks the same from any working folder.
 inline const char kWindowIcon[] = ":/assets/icon-lines.ico";
 inline const char kBackgroundPicture[] = ":/assets/vema-ids.png";
+// The smallest the window may be made: width and height.
+inline constexpr int kMinimumWindowSize[2] = {720, 420};
 
 // Builds the menus, actions, tool bar, status bar and central layout on
 // `window`; the actions are children of the window, found by object name.

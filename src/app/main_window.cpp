@@ -5,6 +5,8 @@
 #include "code_value_viewer.h"
 #include "console_redirect.h"
 #include "errors.h"
+#include "filter_bar.h"
+#include "folder_scan.h"
 #include "format.h"
 #include "help_texts.h"
 #include "integrations.h"
@@ -22,6 +24,9 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QStatusBar>
@@ -73,7 +78,18 @@ const char *const kExclusiveCommands[] = {
     "action_open_file", "action_open_dir", "action_save_result",
     "action_check", "action_compare_versions", "action_set_max_caption_len", "action_clear",
     "action_export_ccsds_payload", "action_31_pack_pagenum", "action_27_page_num",
-    "actionmazhi", "actioncolumns", "action_max_bytes_to_display", "action_upgrade",
+    "actionmazhi", "actioncolumns", "action_max_bytes_to_display", "action_upgrade", "action_recent",
+};
+
+// The window's own switches, kept in its state file.
+struct StateSwitch {
+    const char *action;
+    bool WindowState::*member;
+};
+
+const StateSwitch kStateSwitches[] = {
+    {"action_auto_recheck", &WindowState::auto_recheck},
+    {"action_wrap_lines", &WindowState::wrap_lines},
 };
 
 bool isWebAddress(const QUrl &url)
@@ -122,7 +138,6 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
 
     // 1. Widgets, menus, actions, tool bar, pane and motto.
     pane_->setObjectName(QStringLiteral("textBrowser_output"));
-    pane_->setReadOnly(true);
     pane_->setPlaceholderText(placeholderText());
     pane_->setBackgroundPicture(QLatin1String(kBackgroundPicture));
     pane_->setLineWrapMode(QTextEdit::NoWrap);
@@ -132,6 +147,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
     pane_->setOpenLinks(false);
     setupCheckWindow(*this, pane_);
     toolBar_ = findChild<QToolBar *>(QStringLiteral("toolBar"));
+    filterBar_ = new FilterBar(*pane_, centralWidget());
+    centralWidget()->layout()->addWidget(filterBar_);
+    recentMenu()->menuAction()->setObjectName(QStringLiteral("action_recent"));
     // A folder or workbook dropped anywhere on the window becomes the path.
     setAcceptDrops(true);
     pane_->setAcceptDrops(false);
@@ -144,6 +162,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
 
     // 3.-6.
     loadSettingsFile();
+    loadWindowStateFile();
     connectActions();
     connect(pane_, &ReportPane::placeActivated, this, &MainWindow::go_to_place);
     toolBar_->setVisible(action("action_show_toolbar")->isChecked());
@@ -226,6 +245,182 @@ void MainWindow::update_settings()
 }
 
 // ---------------------------------------------------------------------------
+// The window's own state: recent paths and its switches
+
+void MainWindow::loadWindowStateFile()
+{
+    const WindowStateLoad loaded = loadWindowState(windowStateFile());
+    state_ = loaded.state;
+    if (!loaded.failure.isEmpty())
+        sink_.plainLine(html_lt_gt(loaded.failure));
+    for (const StateSwitch &sw : kStateSwitches)
+        action(sw.action)->setChecked(state_.*sw.member);
+    wrapLinesToggled();
+    rebuildRecentMenu();
+}
+
+void MainWindow::saveWindowStateFile()
+{
+    for (const StateSwitch &sw : kStateSwitches)
+        state_.*sw.member = action(sw.action)->isChecked();
+    QString error;
+    if (!saveWindowState(windowStateFile(), state_, &error))
+        sink_.plainLine(html_lt_gt(QStringLiteral("窗口状态未能保存到%1：%2").arg(windowStateFile(), error)));
+}
+
+QMenu *MainWindow::recentMenu() const
+{
+    return findChild<QMenu *>(QStringLiteral("menu_recent"));
+}
+
+void MainWindow::rebuildRecentMenu()
+{
+    QMenu *menu = recentMenu();
+    for (QAction *old : menu->actions())
+        old->deleteLater();
+    menu->clear();
+    if (state_.recent.isEmpty()) {
+        menu->addAction(QStringLiteral("（无）"))->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < state_.recent.size(); ++i) {
+        const QString path = state_.recent[i];
+        // "&1 D:\ids": the number is the entry's key; a "&" of the path
+        // stays a character.
+        QAction *entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QString(QDir::toNativeSeparators(path)).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+        entry->setObjectName(QStringLiteral("action_recent_%1").arg(i + 1));
+        entry->setData(path);
+        connect(entry, &QAction::triggered, this, [this, path] { open_recent(path); });
+    }
+    menu->addSeparator();
+    QAction *forget = menu->addAction(QStringLiteral("清除列表"));
+    forget->setObjectName(QStringLiteral("action_clear_recent"));
+    connect(forget, &QAction::triggered, this, [this] {
+        state_.recent.clear();
+        saveWindowStateFile();
+        rebuildRecentMenu();
+    });
+}
+
+void MainWindow::open_recent(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return choose_path(path);
+    sink_.plainLine(QStringLiteral("<font color=red>最近打开的路径已不存在：%1</font>")
+                        .arg(html_lt_gt(QDir::toNativeSeparators(path))));
+    state_.removeRecent(path);
+    saveWindowStateFile();
+    rebuildRecentMenu();
+}
+
+void MainWindow::wrapLinesToggled()
+{
+    pane_->setLineWrapMode(action("action_wrap_lines")->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    if (sender())
+        saveWindowStateFile();
+}
+
+void MainWindow::autoRecheckToggled()
+{
+    saveWindowStateFile();
+    watchCheckedPath();
+}
+
+// ---------------------------------------------------------------------------
+// Auto re-check
+
+bool MainWindow::runWorking() const
+{
+    return check_thread_ || diff_thread_ || busy();
+}
+
+void MainWindow::watchCheckedPath()
+{
+    const bool on = action("action_auto_recheck")->isChecked() && !checkedPath_.isEmpty();
+    if (!on) {
+        delete watcher_;
+        watcher_ = nullptr;
+        recheckTimer_.stop();
+        return;
+    }
+    if (!watcher_) {
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &MainWindow::workbooksMayHaveChanged);
+        connect(watcher_, &QFileSystemWatcher::fileChanged, this, &MainWindow::workbooksMayHaveChanged);
+    }
+    // The folder tells of workbooks saved under a temporary name and renamed
+    // into place (which ends a file's watch); the workbooks tell of writes
+    // in place.
+    const QFileInfo checked(checkedPath_);
+    const QString folder = checked.isDir() ? checked.filePath() : checked.absolutePath();
+    QStringList wanted{folder};
+    if (checked.isDir()) {
+        try {
+            for (const QFileInfo &workbook : xls_entries(folder))
+                wanted << workbook.filePath();
+        } catch (const Failure &) {
+            // Not listed now: the folder's own changes still tell.
+        }
+    } else if (checked.isFile()) {
+        wanted << checked.filePath();
+    }
+    QStringList watched = watcher_->files() + watcher_->directories();
+    QStringList gone;
+    for (const QString &path : watched) {
+        if (!wanted.contains(path))
+            gone << path;
+    }
+    if (!gone.isEmpty())
+        watcher_->removePaths(gone);
+    QStringList added;
+    for (const QString &path : wanted) {
+        if (!watched.contains(path))
+            added << path;
+    }
+    if (!added.isEmpty())
+        watcher_->addPaths(added);
+}
+
+void MainWindow::workbooksMayHaveChanged()
+{
+    // A save is several writes, often with a rename: wait until they have
+    // settled, then look once.
+    recheckTimer_.start(kRecheckDelayMs);
+}
+
+void MainWindow::recheckIfChanged()
+{
+    if (!watcher_ || checkedPath_.isEmpty() || checkedPath_ != ids_dir_ || !runFiles_)
+        return;
+    watchCheckedPath(); // a workbook renamed into place is watched anew
+    if (runWorking()) {
+        // A run at work is not stopped for it: look again once it has ended.
+        recheckTimer_.start(kRecheckDelayMs);
+        return;
+    }
+    if (runFiles_->workbooksChanged(checkedPath_))
+        start_check_thread();
+}
+
+QString MainWindow::progressText(const RunProgress &progress)
+{
+    const QString forms = progress.forms.join(QStringLiteral("、")) + QStringLiteral("单");
+    return QStringLiteral("正在检查%1%2（%3/%4）")
+        .arg(forms, progress.forms.size() > 1 ? QStringLiteral("联合检查") : QString())
+        .arg(progress.step)
+        .arg(progress.steps);
+}
+
+void MainWindow::showRunProgress(const RunProgress &progress)
+{
+    if (progress.ended())
+        showPathInStatusBar();
+    else
+        statusBar()->showMessage(progressText(progress));
+}
+
+// ---------------------------------------------------------------------------
 
 void MainWindow::connectActions()
 {
@@ -257,6 +452,14 @@ void MainWindow::connectActions()
     on("action_upgrade", &MainWindow::start_update_handy);
     on("action_about", &MainWindow::show_popup_about);
     connect(pane_, &QTextBrowser::anchorClicked, this, &MainWindow::handle_links);
+    connect(action("action_next_finding"), &QAction::triggered, pane_, [this] { pane_->goToFinding(+1); });
+    connect(action("action_previous_finding"), &QAction::triggered, pane_, [this] { pane_->goToFinding(-1); });
+    connect(action("action_filter_findings"), &QAction::triggered, filterBar_, &FilterBar::open);
+    on("action_wrap_lines", &MainWindow::wrapLinesToggled);
+    on("action_auto_recheck", &MainWindow::autoRecheckToggled);
+    connect(pane_, &ReportPane::runProgress, this, &MainWindow::showRunProgress);
+    recheckTimer_.setSingleShot(true);
+    connect(&recheckTimer_, &QTimer::timeout, this, &MainWindow::recheckIfChanged);
 }
 
 Scope MainWindow::buildScope() const
@@ -354,6 +557,9 @@ void MainWindow::takePath(const QString &path, bool folder)
     // chosen workbook itself.
     last_open_file_location_ = folder ? QFileInfo(ids_dir_).absolutePath() : ids_dir_;
     update_settings();
+    state_.addRecent(QDir::cleanPath(path));
+    saveWindowStateFile();
+    rebuildRecentMenu();
 }
 
 void MainWindow::stopRuns()
@@ -375,6 +581,8 @@ void MainWindow::start_check_thread()
     auto *run = new RunCheckThread(ids_dir_, scope_, pane_->queue(), generation, this, runFiles_);
     connect(run, &QThread::finished, run, &QObject::deleteLater);
     check_thread_ = run;
+    checkedPath_ = ids_dir_;
+    watchCheckedPath();
     run->start();
 }
 
@@ -400,6 +608,8 @@ void MainWindow::start_diff_thread(const QString &oldPath, const QString &newPat
     // Going to a difference's place compares its workbook with the one the
     // comparison read.
     runFiles_ = std::make_shared<RunFiles>();
+    checkedPath_.clear(); // the pane no longer shows a check run to renew
+    watchCheckedPath();
     auto *diff = new RunDiffThread(oldPath, newPath, pane_->queue(), generation, this, runFiles_);
     connect(diff, &QThread::finished, diff, &QObject::deleteLater);
     diff_thread_ = diff;

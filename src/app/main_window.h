@@ -7,10 +7,13 @@
 #include "scope.h"
 #include "settings_file.h"
 #include "sheet_view.h"
+#include "window_state.h"
 #include "workers.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -18,6 +21,8 @@
 #include <vector>
 
 class QAction;
+class QFileSystemWatcher;
+class QMenu;
 class QToolBar;
 
 namespace tabrix::update {
@@ -28,6 +33,7 @@ class UpdatePrompts;
 namespace tabrix::app {
 
 class ConsoleRedirect;
+class FilterBar;
 
 struct MainWindowOptions {
     // Route the process's standard output and standard error into the pane.
@@ -112,6 +118,20 @@ public:
     // Takes `path`, a folder or a file, as the path to check, as if chosen
     // in the dialog (a dropped folder or workbook).
     void choose_path(const QString &path);
+    // 文件 › 最近打开: takes a folder or workbook chosen before; one that is
+    // gone is said so and leaves the list.
+    void open_recent(const QString &path);
+
+    FilterBar *filterBar() const { return filterBar_; }
+    QMenu *recentMenu() const;
+    // What the window remembers in its state file.
+    const WindowState &windowState() const { return state_; }
+    QString windowStateFile() const { return windowStatePath(file_json()); }
+    // How long after a workbook was saved the check runs again (auto
+    // re-check); the changes of that time make one run.
+    static constexpr int kRecheckDelayMs = 1000;
+    // The status bar's text for where a run stands: "正在检查25单（3/8）".
+    static QString progressText(const RunProgress &progress);
 
     // The name the save dialog proposes for the results.
     static QString proposedResultName(const QString &folder, const QString &idsDir);
@@ -150,6 +170,17 @@ private:
     // it was shown or hidden.
     void toolBarVisibilityChanged(bool visible);
     void showBox(const QString &title, const QString &text, int icon);
+    void loadWindowStateFile();
+    void saveWindowStateFile();
+    void rebuildRecentMenu();
+    void wrapLinesToggled();
+    void autoRecheckToggled();
+    // Watches the checked path's workbooks while auto re-check is on.
+    void watchCheckedPath();
+    void workbooksMayHaveChanged();
+    void recheckIfChanged();
+    bool runWorking() const;
+    void showRunProgress(const RunProgress &progress);
 
     ReportPane *pane_ = nullptr;
     QToolBar *toolBar_ = nullptr;
@@ -175,6 +206,14 @@ private:
     QString motto_;
     int busyDepth_ = 0;
     std::vector<QPointer<QAction>> disabledByWork_;
+    FilterBar *filterBar_ = nullptr;
+    WindowState state_;
+    // Auto re-check: the path of the last check run, its workbooks as that
+    // run found them (name, size, time written), and the watcher.
+    QString checkedPath_;
+    QStringList checkedStamps_;
+    QFileSystemWatcher *watcher_ = nullptr;
+    QTimer recheckTimer_;
 };
 
 } // namespace tabrix::app

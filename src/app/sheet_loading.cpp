@@ -1,6 +1,7 @@
 #include "sheet_loading.h"
 
 #include "errors.h"
+#include "folder_scan.h"
 #include "format.h"
 #include "sheet_cells.h"
 
@@ -39,6 +40,25 @@ void RunFiles::recordFile(const QString &path)
     const FileStamp stamp = FileStamp::of(path);
     const std::lock_guard lock(mutex_);
     stamps_.insert(key(path), stamp);
+}
+
+bool RunFiles::workbooksChanged(const QString &dirOrFile) const
+{
+    const QFileInfo info(dirOrFile);
+    QFileInfoList workbooks{info};
+    if (info.isDir()) {
+        try {
+            workbooks = xls_entries(dirOrFile);
+        } catch (const Failure &) {
+            return true; // no longer listed: a run says why
+        }
+    }
+    for (const QFileInfo &workbook : workbooks) {
+        const std::optional<FileStamp> recorded = stampOf(workbook.filePath());
+        if (!recorded || !(*recorded == FileStamp::of(workbook.filePath())))
+            return true;
+    }
+    return false;
 }
 
 std::optional<FileStamp> RunFiles::stampOf(const QString &path) const

@@ -30,6 +30,9 @@ public:
     void record(const QString &dirOrFile);
     void recordFile(const QString &path);
     std::optional<FileStamp> stampOf(const QString &path) const;
+    // True when a workbook the run would check at `dirOrFile` now is not
+    // as the run found it: written again, or new.
+    bool workbooksChanged(const QString &dirOrFile) const;
 
 private:
     static QString key(const QString &path);

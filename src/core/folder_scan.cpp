@@ -16,14 +16,7 @@
 
 namespace tabrix {
 
-namespace {
-
-// The folder's own entries whose names end in "xls" (any letter case),
-// sorted by name so that every run lists them the same way. Only subfolders
-// are left out: a pipe, a device, a socket or a broken link called so is
-// listed, and reading it fails with its reason, rather than being passed
-// over without a word.
-QFileInfoList xlsEntries(const QString &folder)
+QFileInfoList xls_entries(const QString &folder)
 {
     if (!platform::folder_may_be_listed(folder))
         throw Failure(line_text(u"无法读取文件夹'%1'：没有权限列出或查看其中的文件")
@@ -39,6 +32,8 @@ QFileInfoList xlsEntries(const QString &folder)
               [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
     return out;
 }
+
+namespace {
 
 // A workbook of the folder as the scan read it.
 struct ScannedWorkbook {
@@ -96,7 +91,7 @@ QString native_absolute_path(const QFileInfo &info)
 FolderWorkbooks read_folder(const QString &folder)
 {
     FolderWorkbooks out;
-    for (ScannedWorkbook &entry : readEntries(xlsEntries(folder))) {
+    for (ScannedWorkbook &entry : readEntries(xls_entries(folder))) {
         if (const std::optional<QString> form = entry.workbook->formNumber()) {
             out.found[*form] = entry.path;
             out.workbooks[*form] = std::move(entry.workbook);

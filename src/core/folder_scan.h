@@ -17,6 +17,14 @@ struct FolderWorkbooks {
     FormWorkbooks workbooks; // form -> the workbook read from that path
 };
 
+// The folder's own entries whose names end in "xls" (any letter case),
+// sorted by name (UTF-16 code units), as a folder run takes them. Only
+// subfolders are left out: a pipe, a device, a socket or a broken link
+// called so is listed, and reading it fails with its reason, rather than
+// being passed over without a word. A folder that may not be listed throws
+// Failure.
+QFileInfoList xls_entries(const QString &folder);
+
 // Reads every workbook of the folder's own entries whose names end in "xls"
 // in any letter case (on all cores at once) and maps each identified form to
 // its workbook, taking the entries in ascending order of their names (UTF-16
