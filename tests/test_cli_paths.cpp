@@ -115,19 +115,10 @@ QStringList otherUserPrefix()
 
 CliResult runAsOtherUser(const QStringList &prefix, const QStringList &args)
 {
-    QProcess p;
     const QString program = TABRIX_BIN_DIR "/tabrix-check";
     if (prefix.isEmpty())
-        p.start(program, args);
-    else
-        p.start(prefix.first(), prefix.mid(1) + QStringList{program} + args);
-    CliResult r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+        return tabrix::test::runProgram(program, args);
+    return tabrix::test::runProgram(prefix.first(), prefix.mid(1) + QStringList{program} + args);
 }
 
 TEST(CliPaths, AFolderTheUserMayNotReadIsAFailureNotAnEmptyFolder)

@@ -67,10 +67,15 @@ QStringList RecordingSink::lines() const
 
 CliResult runTabrixCheck(const QStringList &args, const QString &workingDir)
 {
+    return runProgram(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), args, workingDir);
+}
+
+CliResult runProgram(const QString &program, const QStringList &args, const QString &workingDir)
+{
     QProcess p;
     if (!workingDir.isEmpty())
         p.setWorkingDirectory(workingDir);
-    p.start(QStringLiteral(TABRIX_BIN_DIR "/tabrix-check"), args);
+    p.start(program, args);
     CliResult r;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
         return r;

@@ -53,6 +53,8 @@ struct CliResult {
     QString err;
 };
 CliResult runTabrixCheck(const QStringList &args, const QString &workingDir = QString());
+// The same for any program.
+CliResult runProgram(const QString &program, const QStringList &args, const QString &workingDir = QString());
 
 // Absolute path of a workbook written by the fixture scripts.
 QString fixturePath(const QString &name);
