@@ -106,10 +106,15 @@ tabrix::CellValue fuzzedValue(FuzzedDataProvider &in)
     }
 }
 
-// Edits of the workbook's cells, as many as the bytes allow (at most 64).
+// Edits enough to replace every cell of the largest sample sheet (371
+// cells in form 31) and add as many again.
+constexpr int kMaxEdits = 1024;
+
+// Edits of the workbook's cells, as many as the bytes allow (at most
+// kMaxEdits; scripts/fuzz.sh lets inputs grow long enough for them).
 void applyEdits(FuzzedDataProvider &in, tabrix::RawWorkbook &wb)
 {
-    for (int edit = 0; edit < 64 && in.remaining_bytes() > 0; ++edit) {
+    for (int edit = 0; edit < kMaxEdits && in.remaining_bytes() > 0; ++edit) {
         const int kind = in.ConsumeIntegralInRange(0, 9);
         tabrix::RawSheet &sheet = wb.sheets[in.ConsumeIntegralInRange<std::size_t>(0, wb.sheets.size() - 1)];
         if (sheet.cells.empty())
