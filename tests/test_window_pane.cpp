@@ -52,6 +52,10 @@ TEST(ReportPane, WritesShowAsRichTextEachFollowedByOneLineBreak)
         {"a pieced line shows each piece on its own line", {"a", " ", "b", "\n"}, "a\n\nb\n\n"},
         {"escaped limits show, unescaped ones are lost", {"&lt;255", "a<255"}, "<255\na\n"},
         {"markup sets colour, not text", {"<font color=red size=6>红</font>"}, QStringLiteral("红\n")},
+        {"a file name's byte that is no UTF-8 shows as on the command line",
+         {QStringLiteral("<font color=salmon>路径'/d/31") + QChar(0xDCFF) + QStringLiteral(".xls'</font>"),
+          QStringLiteral("/d/") + QChar(0xDC80) + QStringLiteral(".xls")},
+         QStringLiteral("路径'/d/31\\xff.xls'\n/d/\\x80.xls\n")},
     };
     for (const Case &c : cases) {
         ReportPane pane;

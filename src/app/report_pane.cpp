@@ -1,5 +1,7 @@
 #include "report_pane.h"
 
+#include "path_kind.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -216,7 +218,9 @@ void ReportPane::appendBatch(std::deque<PendingWrite> &writes, bool withinBudget
 
 void ReportPane::appendWrite(QTextCursor &cursor, const PendingWrite &write)
 {
-    const QString &text = write.text;
+    // A byte of a file name that is no UTF-8 shows as \xff, as on the
+    // command line.
+    const QString text = with_visible_name_bytes(write.text);
     const Place &place = write.place;
     // Every write shows its text as rich text, then a line break. A report
     // line (its text, then a line end that shows nothing) is kept as one

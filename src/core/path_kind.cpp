@@ -6,6 +6,7 @@
 #include "platform.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 
 namespace tabrix {
@@ -60,6 +61,21 @@ ChosenKind chosen_path_kind(const QString &path)
     }
     const QString shown = platform::native_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     throw Failure(line_text(u"无法打开'%1'：%2").arg(html_lt_gt(shown), reasonOf(status)));
+}
+
+QString with_visible_name_bytes(const QString &text)
+{
+    const auto escaped = [](QChar c) { return platform::escaped_file_name_byte(c.unicode()) >= 0; };
+    if (std::none_of(text.begin(), text.end(), escaped))
+        return text;
+    QString out;
+    for (const QChar c : text) {
+        if (escaped(c))
+            out += QStringLiteral("\\x%1").arg(platform::escaped_file_name_byte(c.unicode()), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 bool path_names_nothing(const QString &path)

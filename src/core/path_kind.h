@@ -26,4 +26,9 @@ bool path_names_nothing(const QString &path);
 // file: "文件不存在", "链接循环…", "不是普通文件…" and so on.
 std::optional<QString> not_a_regular_file(const QString &path);
 
+// The text with every byte of a file name that is no UTF-8 (carried as
+// U+DC80..U+DCFF, see platform::keep_every_file_name_byte) written \xff, as
+// the command line shows it; the text itself when it holds none.
+QString with_visible_name_bytes(const QString &text);
+
 } // namespace tabrix
