@@ -98,7 +98,7 @@ public:
             const std::lock_guard<std::mutex> lock(mutex_);
             closing_ = true;
         }
-        changed_.notify_all();
+        queued_.notify_all();
         for (std::thread &t : threads_)
             t.join();
     }
@@ -121,6 +121,7 @@ public:
             queue_.insert(queue_.begin(), std::make_move_iterator(queued.begin()),
                           std::make_move_iterator(queued.end()));
         }
+        queued_.notify_all();
         changed_.notify_all();
     }
 
@@ -132,8 +133,11 @@ public:
         const int level = depth_;
         std::unique_lock<std::mutex> lock(mutex_);
         while (!done()) {
-            if (!runFirstBelow(level, lock))
+            if (!runFirstBelow(level, lock)) {
+                ++waiting_;
                 changed_.wait(lock);
+                --waiting_;
+            }
         }
     }
 
@@ -165,7 +169,7 @@ private:
         use_large_memory_pages_in_this_thread();
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+            queued_.wait(lock, [&] { return closing_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
             runFirstBelow(0, lock);
@@ -188,7 +192,9 @@ private:
         depth_ = saved;
         task.run = nullptr;
         lock.lock();
-        changed_.notify_all();
+        // Only threads that wait for pieces care that one has ended.
+        if (waiting_ > 0)
+            changed_.notify_all();
         return true;
     }
 
@@ -197,7 +203,11 @@ private:
     static thread_local int depth_;
 
     std::mutex mutex_;
+    // Idle threads wait for tasks to be queued; threads inside a wait for
+    // tasks to be queued or to end.
+    std::condition_variable queued_;
     std::condition_variable changed_;
+    int waiting_ = 0; // threads waiting on `changed_`
     std::deque<Task> queue_;
     bool closing_ = false;
     std::vector<std::thread> threads_;
