@@ -147,6 +147,7 @@ struct RefusalCase {
     QString form;
     std::vector<FormSheet> sheets;
     QString line; // "{path}" stands for the path
+    int sheet = -1; // the 0-based sheet the line is placed at; -1: the line has no sheet
 };
 
 TEST_F(ExportTest, Form31ExportsRefuseWhatIsNotAForm31Workbook)
@@ -159,17 +160,17 @@ TEST_F(ExportTest, Form31ExportsRefuseWhatIsNotAForm31Workbook)
         {"upper-case extension", "f31.XLS", "31", {good}, "<font color=red>请确认'{path}'是否为excel文件</font>"},
         {"form 27.2", "f.xls", "27.2", {good}, "<font color=red>请确认是否是31单，这里检查到是27.2单</font>"},
         {"no form", "f.xls", "", {good}, "<font color=red>请确认是否是31单，这里检查到是None单</font>"},
-        {"46 columns", "f.xls", "31", {good, narrow}, "<font color=red>不是正确的IDS表格</font>"},
+        {"46 columns", "f.xls", "31", {good, narrow}, "<font color=red>不是正确的IDS表格</font>", 1},
     };
     const std::pair<Form31Export, std::vector<RefusalCase>> exports[] = {
         {export_ccsds_payload_info,
          {{"empty device", "f.xls", "31", {good, sheet31("s2", "CP1", "段A").cell(0, 27, "NA")},
-           "sheet: 's2'的设备名称'nan'为空"},
-          {"empty CCSDS name", "f.xls", "31", {good, sheet31("s2", "", "段A")}, "sheet: 's2'所属包名称'nan'为空"},
-          {"empty payload name", "f.xls", "31", {good, sheet31("s2", "CP1", "null")}, "sheet: 's2'所属数据段名'nan'为空"}}},
+           "sheet: 's2'的设备名称'nan'为空", 1},
+          {"empty CCSDS name", "f.xls", "31", {good, sheet31("s2", "", "段A")}, "sheet: 's2'所属包名称'nan'为空", 1},
+          {"empty payload name", "f.xls", "31", {good, sheet31("s2", "CP1", "null")}, "sheet: 's2'所属数据段名'nan'为空", 1}}},
         {export_31_page_num,
          {{"CCSDS name nan once cleaned", "f.xls", "31", {good, sheet31("s2", " nan\r", "段A")},
-           "sheet: 's2'的所属包名称'nan'为空"}}},
+           "sheet: 's2'的所属包名称'nan'为空", 1}}},
     };
     for (const auto &[run, own] : exports) {
         std::vector<RefusalCase> cases = common;
@@ -183,6 +184,13 @@ TEST_F(ExportTest, Form31ExportsRefuseWhatIsNotAForm31Workbook)
             EXPECT_EQ(run(sink, path, environmentOf({{path, wb}})), 0) << c.what;
             QString line = c.line;
             EXPECT_EQ(texts(sink), QStringList{line.replace("{path}", path)}) << c.what;
+            ASSERT_FALSE(sink.placedLines().empty()) << c.what;
+            const Place place = sink.placedLines().front().place;
+            EXPECT_EQ(place.sheetIndex, c.sheet) << c.what;
+            if (c.sheet >= 0) {
+                EXPECT_EQ(place.workbook, path) << c.what;
+                EXPECT_EQ(place.sheet, "s2") << c.what;
+            }
             EXPECT_EQ(files(), QStringList()) << c.what;
         }
     }

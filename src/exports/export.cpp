@@ -3,6 +3,7 @@
 #include "line_text.h"
 
 #include "errors.h"
+#include "form_sheets.h"
 #include "format.h"
 #include "insertion_ordered_map.h"
 
@@ -17,7 +18,6 @@ namespace tabrix {
 namespace {
 
 const QString kNull = QStringLiteral("NULL");
-const QString kNotIdsSheet = QStringLiteral("<font color=red>不是正确的IDS表格</font>");
 const QString kSpacer = QStringLiteral("\n");
 const QString kNameLabel = QStringLiteral("参数名称");
 const QString kValueLabel = QStringLiteral("值");
@@ -227,24 +227,18 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
     OrderedMap<Fields> ccsds;   // {CCSDS packet name}
     OrderedMap<Fields> payload; // {CCSDS packet name, payload source packet name}
     QString device;
-    for (int index = 0; index < int(wb->sheets.size()); ++index) {
-        const SheetGrid &grid = wb->sheets[size_t(index)];
-        const PlaceScope atSheet(sink, index, grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(kNotIdsSheet);
-            return 0;
-        }
+    const bool walked = forEachFormSheet(sink, *wb, [&](int, const SheetGrid &grid, const Place &) {
         device = grid.metadata(kDeviceRow, kDeviceCol);
         if (device == QLatin1String("nan")) {
             sink.line(sheetLine("sheet: '%1'的设备名称'%2'为空", grid.name(), device),
                       CellRef::gridCell(kDeviceRow, kDeviceCol));
-            return 0;
+            return false;
         }
         const QString ccsdsCell = grid.metadata(kCcsdsRow, kCcsdsCol);
         if (ccsdsCell == QLatin1String("nan")) {
             sink.line(sheetLine("sheet: '%1'所属包名称'%2'为空", grid.name(), ccsdsCell),
                       CellRef::gridCell(kCcsdsRow, kCcsdsCol));
-            return 0;
+            return false;
         }
         const QString ccsdsName = cleaned(ccsdsCell);
         ccsds.slot({ccsdsName}, kNullFields);
@@ -252,7 +246,7 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
         if (payloadCell == QLatin1String("nan")) {
             sink.line(sheetLine("sheet: '%1'所属数据段名'%2'为空", grid.name(), payloadCell),
                       CellRef::gridCell(kPayloadRow, kPayloadCol));
-            return 0;
+            return false;
         }
         const QStringList payloadId = {ccsdsName, cleaned(payloadCell)};
         payload.slot(payloadId, kNullFields);
@@ -277,7 +271,10 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
                                    html_lt_gt(joined));
             sink.line(line, CellRef::gridRowOnly(gridRow));
         }
-    }
+        return true;
+    }, RefusalLook::Red);
+    if (!walked)
+        return 0;
 
     payload.removeIf(allNull);
 
@@ -381,20 +378,14 @@ int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnviro
 
     OrderedMap<PacketPage> pages; // {CCSDS packet name, packet code, device code}
     QString device;
-    for (int index = 0; index < int(wb->sheets.size()); ++index) {
-        const SheetGrid &grid = wb->sheets[size_t(index)];
-        const PlaceScope atSheet(sink, index, grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(kNotIdsSheet);
-            return 0;
-        }
+    const bool walked = forEachFormSheet(sink, *wb, [&](int, const SheetGrid &grid, const Place &) {
         grid.metadata(kDeviceCodeRow, kDeviceCodeCol); // fails when the sheet is too short
         const CellValue deviceCode = grid.valueAsRead(kDeviceCodeRow, kDeviceCodeCol);
         const QString ccsdsName = cleaned(grid.metadata(kCcsdsRow, kCcsdsCol));
         if (ccsdsName == QLatin1String("nan")) {
             sink.line(sheetLine("sheet: '%1'的所属包名称'%2'为空", grid.name(), ccsdsName),
                       CellRef::gridCell(kCcsdsRow, kCcsdsCol));
-            return 0;
+            return false;
         }
         QString packetCode = cleaned(grid.metadata(kPacketCodeRow, kPacketCodeCol));
         if (packetCode == QLatin1String("nan")) {
@@ -410,7 +401,10 @@ int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnviro
                                    deviceCode.type == CellType::Empty ? QStringLiteral("为空")
                                                                       : QStringLiteral("不是文字")));
         pages.assign({ccsdsName, packetCode, deviceCode.text}, {pageText, grid.name()});
-    }
+        return true;
+    }, RefusalLook::Red);
+    if (!walked)
+        return 0;
 
     std::vector<std::pair<long long, const std::pair<QStringList, PacketPage> *>> ordered;
     for (const auto &entry : pages.entries())
@@ -490,18 +484,12 @@ FormCommands get_27_info_single(ReportSink &sink, const QString &path, const Exp
         return out;
     }
     const PlaceScope atWorkbook(sink, path);
-    for (int index = 0; index < int(wb.sheets.size()); ++index) {
-        const SheetGrid &grid = wb.sheets[size_t(index)];
-        const PlaceScope atSheet(sink, index, grid.name());
-        if (!hasFormWidth(grid)) {
-            sink.line(kNotIdsSheet);
-            return {};
-        }
+    const bool walked = forEachFormSheet(sink, wb, [&](int, const SheetGrid &grid, const Place &) {
         const QString code = grid.metadata(kInjectionRow, kInjectionCol);
         if (code == QLatin1String("nan")) {
             sink.line(sheetLine("sheet: '%1'的注入代号'%2'为空", grid.name(), code),
                       CellRef::gridCell(kInjectionRow, kInjectionCol));
-            return {};
+            return false;
         }
         out.device = grid.metadata(kDeviceRow, kDeviceCol);
         const QString pageCell = grid.metadata(kPageRow, kPageCol);
@@ -520,7 +508,10 @@ FormCommands get_27_info_single(ReportSink &sink, const QString &path, const Exp
         if (*form == QLatin1String("27.1"))
             entry.timeId = timeIdentifier(grid);
         out.commands.assign({code, entry.domain, entry.dataType, entry.subsystem}, entry);
-    }
+        return true;
+    }, RefusalLook::Red);
+    if (!walked)
+        return {};
     return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "header_cells.h"
-#include "stop.h"
+#include "form_sheets.h"
 
 #include <QHash>
 #include <array>
@@ -150,17 +150,6 @@ std::optional<Table> tableOf(const SheetGrid &grid, int beginRow)
     }
 }
 
-// Calls `read(index, grid)` for every form sheet of `wb`, looking at stop
-// requests between sheets.
-void forEachSheet(const Workbook &wb, const std::function<void(int, const SheetGrid &)> &read)
-{
-    for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
-        stop_point();
-        if (hasFormWidth(wb.sheets[i]))
-            read(int(i), wb.sheets[i]);
-    }
-}
-
 // Appends the records of a table keyed by `keyOf(record)` within `prefix`.
 void appendTableRecords(std::vector<FormRecord> &out, int sheet, const Table &table, const QString &prefix,
                         const std::function<QString(const Record &)> &keyOf)
@@ -189,7 +178,7 @@ QString parameterKey(const Table &table, const Record &record)
 std::vector<FormRecord> readParameters25(const Workbook &wb)
 {
     std::vector<FormRecord> out;
-    forEachSheet(wb, [&](int index, const SheetGrid &grid) {
+    forEachFormSheetQuietly(wb, [&](int index, const SheetGrid &grid) {
         if (const auto table = tableOf(grid, form25::kTableBeginRow))
             appendTableRecords(out, index, *table, QString(),
                                [&](const Record &r) { return parameterKey(*table, r); });
@@ -219,7 +208,7 @@ std::vector<FormRecord> readParameters31(const Workbook &wb)
 {
     std::vector<FormRecord> out;
     SheetKeys keys;
-    forEachSheet(wb, [&](int index, const SheetGrid &grid) {
+    forEachFormSheetQuietly(wb, [&](int index, const SheetGrid &grid) {
         readKeyedSheet(
             out, keys, index, grid, form31::kPacketCode,
             [&](FormRecord &h) {
@@ -236,7 +225,7 @@ std::vector<FormRecord> readParameters31(const Workbook &wb)
 std::vector<FormRecord> readPackets29(const Workbook &wb)
 {
     std::vector<FormRecord> out;
-    forEachSheet(wb, [&](int index, const SheetGrid &grid) {
+    forEachFormSheetQuietly(wb, [&](int index, const SheetGrid &grid) {
         if (const auto table = tableOf(grid, form29::kPacketTableRow))
             appendTableRecords(out, index, *table, QString(), [&](const Record &r) {
                 return orNoCode(codeOf(columnText(*table, r, QStringLiteral("包代号"))));
@@ -249,7 +238,7 @@ std::vector<FormRecord> readPackets30(const Workbook &wb)
 {
     std::vector<FormRecord> out;
     SheetKeys keys;
-    forEachSheet(wb, [&](int index, const SheetGrid &grid) {
+    forEachFormSheetQuietly(wb, [&](int index, const SheetGrid &grid) {
         readKeyedSheet(
             out, keys, index, grid, form30::kPacketCode,
             [&](FormRecord &h) { appendHeaderFields(grid, kForm30Header, h); }, form30::kSegmentTableRow,
@@ -287,7 +276,7 @@ std::vector<FormRecord> readCommands27(const Workbook &wb)
 {
     std::vector<FormRecord> out;
     SheetKeys keys;
-    forEachSheet(wb, [&](int index, const SheetGrid &grid) {
+    forEachFormSheetQuietly(wb, [&](int index, const SheetGrid &grid) {
         EventKeys events;
         readKeyedSheet(
             out, keys, index, grid, form27::kInjectionCode,

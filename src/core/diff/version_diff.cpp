@@ -3,7 +3,7 @@
 #include "diff/form_records.h"
 #include "background_release.h"
 #include "errors.h"
-#include "checks/form_sheets.h"
+#include "form_sheets.h"
 #include "folder_scan.h"
 #include "ordered_work.h"
 #include "stop.h"

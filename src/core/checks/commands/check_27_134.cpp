@@ -4,6 +4,7 @@
 
 #include "checks/commands/hex_text.h"
 #include "errors.h"
+#include "form_sheets.h"
 #include "format.h"
 #include "workbook.h"
 
@@ -195,10 +196,8 @@ void checkAgreement(ReportSink &sink, const HeaderRules &rules, Header &header, 
 
 bool checkHeader(ReportSink &sink, const SheetGrid &grid, int sheetIndex, const HeaderRules &rules)
 {
-    if (!hasFormWidth(grid)) {
-        sink.line(QStringLiteral("不是正确的IDS表格"));
+    if (!acceptFormSheet(sink, grid))
         return false;
-    }
     Header header;
     if (!readHeader(sink, grid, sheetIndex, rules, header))
         return false;

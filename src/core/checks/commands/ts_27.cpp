@@ -1,6 +1,6 @@
 #include "checks/commands/ts_27.h"
 #include "line_text.h"
-#include "checks/form_sheets.h"
+#include "form_sheets.h"
 
 #include "checks/commands/hex_text.h"
 #include "errors.h"

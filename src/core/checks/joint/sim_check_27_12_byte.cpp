@@ -1,6 +1,6 @@
 #include "checks/joint/sim_check_27_12_byte.h"
 #include "line_text.h"
-#include "checks/form_sheets.h"
+#include "form_sheets.h"
 
 #include "checks/commands/hex_text.h"
 #include "checks/commands/ts_27.h"

@@ -1,7 +1,7 @@
 #include "checks/joint/sim_check_29_30.h"
 #include "header_cells.h"
 #include "line_text.h"
-#include "checks/form_sheets.h"
+#include "form_sheets.h"
 #include "insertion_ordered_map.h"
 
 #include "errors.h"

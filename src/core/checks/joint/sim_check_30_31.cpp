@@ -1,7 +1,7 @@
 #include "checks/joint/sim_check_30_31.h"
 #include "header_cells.h"
 #include "line_text.h"
-#include "checks/form_sheets.h"
+#include "form_sheets.h"
 #include "insertion_ordered_map.h"
 
 #include "format.h"
@@ -63,7 +63,7 @@ bool readForm30(ReportSink &sink, const Workbook &wb, LengthMap &lengths)
         }
         lengths.slot(code) = std::move(list);
         return true;
-    }, isFormSheet);
+    }, RefusalLook::Finding, isFormSheet);
 }
 
 // Form 31: every sheet appends its data length to its packet's list.
@@ -75,7 +75,7 @@ bool readForm31(ReportSink &sink, const Workbook &wb, LengthMap &lengths)
         const QString length = grid.metadata(kLengthRow31, kLengthColumn31);
         lengths.slot(code).push_back({length, sheet.at(CellRef::gridCell(kLengthRow31, kLengthColumn31))});
         return true;
-    }, isFormSheet);
+    }, RefusalLook::Finding, isFormSheet);
 }
 
 QStringList texts(const std::vector<Length> &list)

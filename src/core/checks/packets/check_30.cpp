@@ -3,6 +3,7 @@
 #include "line_text.h"
 
 #include "errors.h"
+#include "form_sheets.h"
 #include "format.h"
 #include "workbook.h"
 
@@ -105,10 +106,8 @@ void check(const CheckContext &ctx, int sheetIndex)
     const QStringList &sheetNames = ctx.sheetNames();
     const SheetGrid &grid = workbook.sheets.at(std::size_t(sheetIndex));
     const QString &sheet = sheetNames.at(sheetIndex);
-    if (!hasFormWidth(grid)) {
-        sink.line(QStringLiteral("不是正确的IDS表格"));
+    if (!acceptFormSheet(sink, grid))
         return;
-    }
 
     QString packetLength = grid.metadata(kPacketLengthRow, kPacketLengthColumn);
     if (isEmptyCellText(packetLength)) {

@@ -5,6 +5,7 @@
 #include "checks/parameters/range_proof.h"
 #include "checks/parameters/value_proof.h"
 #include "errors.h"
+#include "form_sheets.h"
 #include "format.h"
 #include "workbook.h"
 
@@ -496,10 +497,8 @@ void check(const CheckContext &ctx, int sheetIndex)
         throw Failure(line_text(u"工作簿没有第%1个工作表").arg(sheetIndex + 1));
     const SheetGrid &grid = workbook.sheets[std::size_t(sheetIndex)];
     const int page = sheetIndex + 1;
-    if (!hasFormWidth(grid)) {
-        finding(sink, QStringLiteral("不是正确的IDS表格"));
+    if (!acceptFormSheet(sink, grid))
         return;
-    }
     const bool form31 = form == QLatin1String("31");
     if (form31)
         checkPacketHeader(sink, grid, page);

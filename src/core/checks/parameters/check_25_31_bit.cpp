@@ -1,6 +1,6 @@
 #include "checks/parameters/check_25_31_bit.h"
 #include "line_text.h"
-#include "checks/form_sheets.h"
+#include "form_sheets.h"
 
 #include "checks/parameters/check_25_31.h"
 #include "format.h"

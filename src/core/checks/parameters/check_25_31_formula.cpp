@@ -1,7 +1,7 @@
 #include "checks/parameters/check_25_31_formula.h"
 #include "checks/parameters/check_25_31.h"
 #include "line_text.h"
-#include "checks/form_sheets.h"
+#include "form_sheets.h"
 
 #include "format.h"
 #include "formula/formula_translate.h"

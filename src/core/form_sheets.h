@@ -1,0 +1,41 @@
+#pragma once
+// The one walk over the sheets of a form, for the checks, the exports and
+// the comparison: sheet after sheet with its place, a sheet that is not a
+// form sheet refused with "不是正确的IDS表格" (or passed over, where nobody
+// is told), and a stop request looked at before each sheet.
+#include "report.h"
+#include "workbook.h"
+
+#include <functional>
+
+namespace tabrix {
+
+// How the refusal of a sheet that is not a form sheet looks: the checks
+// write it as a finding, the exports in red like their other refusals.
+enum class RefusalLook { Finding, Red };
+
+// The place of a whole sheet of `wb`.
+Place sheetPlace(const Workbook &wb, int index);
+
+// What makes a sheet a form sheet: by default 47 columns; a joint check that
+// reads only a few header cells asks for no more than those.
+using FormSheetTest = std::function<bool(const SheetGrid &)>;
+
+// True when `grid` is a form sheet; otherwise writes the refusal line at the
+// place of the work in progress and gives false.
+bool acceptFormSheet(ReportSink &sink, const SheetGrid &grid, RefusalLook look = RefusalLook::Finding,
+                     const FormSheetTest &isFormSheet = hasFormWidth);
+
+// Visits every sheet of `wb` in order, with the sheet as the place of the
+// work in progress. A sheet that is not a form sheet gets the refusal line
+// and ends the walk; so does a visit that returns false. True when every
+// sheet was visited.
+using FormSheetVisit = std::function<bool(int index, const SheetGrid &grid, const Place &sheet)>;
+bool forEachFormSheet(ReportSink &sink, const Workbook &wb, const FormSheetVisit &visit,
+                      RefusalLook look = RefusalLook::Finding, const FormSheetTest &isFormSheet = hasFormWidth);
+
+// Visits every form sheet of `wb` in order and passes over the others
+// without a word (the comparison reads what there is).
+void forEachFormSheetQuietly(const Workbook &wb, const std::function<void(int index, const SheetGrid &grid)> &visit);
+
+} // namespace tabrix
