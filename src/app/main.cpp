@@ -6,6 +6,7 @@
 #include "format.h"
 #include "main_window.h"
 #include "memory_setup.h"
+#include "path_kind.h"
 #include "platform.h"
 #include "version.h"
 
@@ -34,7 +35,9 @@ int main(int argc, char *argv[])
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) {
         const QFileInfo given(args.at(1));
-        if (given.exists())
+        // Anything that names something is taken (a link loop too: the
+        // check run then says what it is).
+        if (!tabrix::path_names_nothing(args.at(1)))
             window.choose_path(QDir::cleanPath(given.absoluteFilePath()));
         else
             window.pane()->appendNow(
