@@ -461,10 +461,18 @@ RenameOutcome rename_without_replacing(const QString &from, const QString &to)
 #endif
     // Where the file system cannot rename that way: a second name, which
     // cannot replace anything, then the first name goes.
-    if (::link(source.constData(), target.constData()) != 0)
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return {RenameResult::Done, 0};
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
         return renamed(-1);
-    ::unlink(source.constData());
-    return {RenameResult::Done, 0};
+    // Nor second names (FAT, some network and user-space file systems): a
+    // look first, then the rename; only what appears in between is lost.
+    struct stat taken {};
+    if (::lstat(target.constData(), &taken) == 0)
+        return {RenameResult::NameTaken, EEXIST};
+    return renamed(::rename(source.constData(), target.constData()));
 }
 
 RenameOutcome rename_replacing(const QString &from, const QString &to)

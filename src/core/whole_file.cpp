@@ -112,8 +112,11 @@ std::optional<QString> write_whole_file(const QString &wanted, AtExistingName at
     if (!scratch.isValid())
         failWriting(wanted, line_text(u"无法在文件夹'%1'中创建临时文件夹（%2）").arg(shown(folder), scratch.errorString()));
     QFile lock(scratch.filePath(kLockFile));
-    if (!lock.open(QIODevice::NewOnly | QIODevice::ReadWrite) || !platform::try_lock_file(lock))
+    if (!lock.open(QIODevice::NewOnly | QIODevice::ReadWrite))
         failWriting(wanted, line_text(u"无法在临时文件夹中创建锁文件（%1）").arg(lock.errorString()));
+    // Where the file system has no locks, a later write cannot lock the
+    // file either and so leaves this folder alone: nothing is lost.
+    platform::try_lock_file(lock);
 
     const QString scratchFile = scratch.filePath(kScratchFile);
     if (!write(scratchFile))
