@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // The pictures are compiled into this static library; their registration
 // is pulled in by name, outside any namespace.
@@ -140,9 +141,6 @@ void setupCheckWindow(QMainWindow &window, QWidget *pane)
 {
     registerPictures();
     window.resize(841, 595);
-    // Below this the tool bar's buttons would fold away behind its
-    // extension arrow and the menu bar would wrap.
-    window.setMinimumSize(kMinimumWindowSize[0], kMinimumWindowSize[1]);
     window.setWindowTitle(QStringLiteral("Tabrix"));
     if (QFile::exists(QLatin1String(kWindowIcon)))
         window.setWindowIcon(QIcon(QLatin1String(kWindowIcon)));
@@ -192,6 +190,11 @@ void setupCheckWindow(QMainWindow &window, QWidget *pane)
         else
             toolBar->addAction(action(entry));
     }
+    // Narrower, the tool bar's buttons would fold away behind its extension
+    // arrow and the menu bar would wrap.
+    const int margins = window.contentsMargins().left() + window.contentsMargins().right();
+    window.setMinimumSize(std::max(toolBar->sizeHint().width(), menubar->sizeHint().width()) + margins,
+                          kMinimumWindowHeight);
 }
 
 } // namespace tabrix::app

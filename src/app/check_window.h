@@ -37,8 +37,9 @@ const std::vector<const char *> &toolBarEntries();
 // so that it looks the same from any working folder.
 inline const char kWindowIcon[] = ":/assets/icon-lines.ico";
 inline const char kBackgroundPicture[] = ":/assets/vema-ids.png";
-// The smallest the window may be made: width and height.
-inline constexpr int kMinimumWindowSize[2] = {720, 420};
+// The lowest the window may be made; it is never narrower than its tool
+// bar and menu bar need (their text depends on the system's font).
+inline constexpr int kMinimumWindowHeight = 420;
 
 // Builds the menus, actions, tool bar, status bar and central layout on
 // `window`; the actions are children of the window, found by object name.
