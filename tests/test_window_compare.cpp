@@ -52,11 +52,13 @@ QStringList startLines(const QString &oldPath, const QString &newPath)
             QStringLiteral("新版本：") + newPath};
 }
 
-// The tool tip of a difference's line.
+// The tool tip of a difference's line: each version's folder names it,
+// since both hold workbooks of the same names.
 QString bothPlaces(const diff::Difference &d)
 {
     const auto shown = [](const std::optional<Place> &p) { return p ? p->describe() : QStringLiteral("（无）"); };
-    return QStringLiteral("旧：") + shown(d.oldPlace) + QStringLiteral("\n新：") + shown(d.newPlace);
+    return (d.oldPlace ? QStringLiteral("旧（old）：") : QStringLiteral("旧：")) + shown(d.oldPlace) +
+           (d.newPlace ? QStringLiteral("\n新（new）：") : QStringLiteral("\n新：")) + shown(d.newPlace);
 }
 
 // The first difference of a kind.

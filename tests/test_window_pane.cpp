@@ -13,7 +13,9 @@
 #include <QHelpEvent>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QtTest/QTest>
@@ -380,7 +382,9 @@ TEST(ReportPane, ALineIsCopiedWithItsPlace)
     const Case cases[] = {
         {"路号", QStringLiteral("路号'1-2'不连续  ‹25.xls › 遥测 › M14›")},
         {"包代号", QStringLiteral("包代号'TMPK01'的路号不连续  ‹31.xls › 源包 › 第7行›")},
-        {"参数代号", QStringLiteral("参数代号'TM01'已移动  旧：‹25.xls › 遥测 › M14›  新：‹31.xls › 源包 › 第7行›")},
+        // Folders of the same name are named by their whole paths.
+        {"参数代号", QStringLiteral("参数代号'TM01'已移动  旧（%1）：‹25.xls › 遥测 › M14›  新（%1）：‹31.xls › 源包 › 第7行›")
+                         .arg(QDir::toNativeSeparators(QFileInfo("/ids/25.xls").absolutePath()))},
         {"开始检查", QStringLiteral("开始检查")},
     };
     for (const Case &c : cases)

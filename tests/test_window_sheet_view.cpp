@@ -344,3 +344,47 @@ TEST(SheetView, TheColumnLabelRowStaysInSightBelowIt)
     const int column = view->table()->columnAt(10);
     EXPECT_EQ(frozen->columnAt(10), column);
 }
+
+TEST(SheetView, OpensWithTheFindingsCellInItsColourScrolledNoFurtherThanNeededAndEscClosesIt)
+{
+    CheckedSamples s;
+    for (const char *prefix : {"25单", "27.2单", "30单", "31单"}) {
+        SCOPED_TRACE(prefix);
+        const int line = s.lineAt(QString::fromUtf8(prefix), true);
+        ASSERT_GE(line, 0);
+        s.doubleClick(line);
+        ASSERT_TRUE(s.viewShown());
+        SheetView *view = s.w->sheetView();
+        QApplication::processEvents();
+        QTableView *table = view->table();
+        const QModelIndex cell = table->currentIndex();
+        ASSERT_TRUE(table->selectionModel()->isSelected(cell));
+
+        // Sideways only as far as the cell (or its merged area) needs, so
+        // the left columns stay whole where they can; its left edge shows.
+        const int scrolled = table->horizontalScrollBar()->value();
+        const QRect shown = table->visualRect(cell);
+        const int left = shown.left() + scrolled, right = shown.right() + 1 + scrolled;
+        // (Give or take a grid line and a scroll bar's width; centring it
+        // would scroll a few hundred pixels further.)
+        EXPECT_LE(scrolled, std::max(0, std::min(left, right - table->viewport()->width())) + 20);
+        EXPECT_GE(shown.left(), 0);
+        const QRect rect = shown.intersected(table->viewport()->rect());
+
+        // The selected cell shows the finding's colour, not the selection's.
+        const QImage shot = table->viewport()->grab().toImage();
+        int own = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                own += QColor(shot.pixel(x, y)) == QColor(255, 226, 120);
+        EXPECT_GT(own, rect.width() * rect.height() / 2);
+
+        // The title names the folder as well as the workbook.
+        EXPECT_TRUE(view->windowTitle().contains(QStringLiteral("（ids）"))) << view->windowTitle().toStdString();
+
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(view->isVisible());
+    }
+}

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,11 +57,26 @@ bool isPlainText(const QString &text)
     return before != QLatin1Char(' ');
 }
 
+// The folder of a version's workbook as the line's tool tip names it: its
+// name, or its whole path where both versions' folders have the same name.
+QString versionFolder(const Place &place, const Place &other)
+{
+    if (place.workbook.isEmpty())
+        return {};
+    const QDir folder = QFileInfo(place.workbook).dir();
+    const bool sameName = !other.workbook.isEmpty() && QFileInfo(other.workbook).dir().dirName() == folder.dirName();
+    return QStringLiteral("（%1）").arg(sameName ? QDir::toNativeSeparators(folder.absolutePath()) : folder.dirName());
+}
+
 } // namespace
 
 QString VersionPlaces::describe() const
 {
-    return QStringLiteral("旧：%1\n新：%2").arg(describedOrNone(oldPlace), describedOrNone(newPlace));
+    // The versions' workbooks usually have the same names: their folders
+    // tell them apart.
+    return QStringLiteral("旧%1：%2\n新%3：%4")
+        .arg(versionFolder(oldPlace, newPlace), describedOrNone(oldPlace), versionFolder(newPlace, oldPlace),
+             describedOrNone(newPlace));
 }
 
 bool showsNoText(const QString &text)

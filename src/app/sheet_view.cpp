@@ -3,8 +3,12 @@
 #include "sheet_cells.h"
 
 #include <QBrush>
-#include <algorithm>
+#include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -23,6 +27,28 @@ namespace {
 // The finding's cell or row: a warm yellow that black text reads on.
 const QColor kHighlight(255, 226, 120);
 const QColor kLabelRow(236, 236, 236);
+
+// Draws the finding's cells in their own colour even while they are
+// selected (the view opens with them selected, and the selection's colour
+// would hide them), framed so that the selection still shows.
+class PlaceHighlightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto *model = qobject_cast<const SheetModel *>(index.model());
+        if (!model || !model->highlighted(index) || !(option.state & QStyle::State_Selected))
+            return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem own(option);
+        own.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, own, index);
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+        painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -117,6 +143,7 @@ SheetView::SheetView(OpenUrl openUrl, QWidget *parent) : QWidget(parent, Qt::Win
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     table_->setWordWrap(false);
+    table_->setItemDelegate(new PlaceHighlightDelegate(table_));
     // Per pixel, so that a place far right is centred rather than put at
     // the left edge.
     table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -126,6 +153,8 @@ SheetView::SheetView(OpenUrl openUrl, QWidget *parent) : QWidget(parent, Qt::Win
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
     table_->horizontalHeader()->setDefaultSectionSize(96);
     layout->addWidget(table_, 1);
+    auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    closeKey->setContext(Qt::WindowShortcut);
 
     // The column-label row stays in sight over the top of the rows, like a
     // frozen row of a spreadsheet program: a second view of the same model
@@ -333,7 +362,7 @@ void SheetView::selectPlace()
         table_->setCurrentIndex(first);
         selection->select(QItemSelection(first, model_->at(row, model_->columnCount() - 1)),
                           QItemSelectionModel::ClearAndSelect);
-        table_->scrollTo(first, QAbstractItemView::PositionAtCenter);
+        scrollToPlace(first);
         return;
     }
     // A cell inside a merged area is shown by the area's top-left cell.
@@ -347,12 +376,25 @@ void SheetView::selectPlace()
     const QModelIndex cell = model_->at(excelRow, column);
     table_->setCurrentIndex(cell);
     selection->select(cell, QItemSelectionModel::ClearAndSelect);
+    scrollToPlace(cell);
+}
+
+void SheetView::scrollToPlace(const QModelIndex &cell)
+{
+    // The row in the middle; sideways only as far as the cell needs, from
+    // the left edge, so that the texts at the left (merged titles, labels)
+    // stay whole where they can.
     table_->scrollTo(cell, QAbstractItemView::PositionAtCenter);
+    table_->horizontalScrollBar()->setValue(0);
+    table_->scrollTo(cell, QAbstractItemView::EnsureVisible);
 }
 
 void SheetView::updateTitle()
 {
-    const QString file = QFileInfo(place_.workbook).fileName();
+    // The folder too: the two versions of a comparison often hold workbooks
+    // of the same names.
+    const QFileInfo workbookFile(place_.workbook);
+    const QString file = QStringLiteral("%1（%2）").arg(workbookFile.fileName(), workbookFile.dir().dirName());
     const QString sheet = workbook_->sheets[std::size_t(currentSheet())].name();
     const bool atPlace = currentSheet() == place_.sheetIndex;
     const QString cell = atPlace ? place_.cellName() : QString();

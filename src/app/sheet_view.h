@@ -38,10 +38,10 @@ public:
     QModelIndex at(int excelRow, int column) const { return index(excelRow - 1, column); }
     // Marks the finding's cell, or its whole row with column -1.
     void setHighlight(int excelRow, int column);
-
-private:
+    // True for the finding's cells.
     bool highlighted(const QModelIndex &index) const;
 
+private:
     std::shared_ptr<const Workbook> workbook_;
     int sheetIndex_;
     int highlightRow_ = 0;
@@ -92,6 +92,7 @@ private:
     void loadFinished();
     void showSheet(int sheetIndex);
     void selectPlace();
+    void scrollToPlace(const QModelIndex &cell);
     void updateTitle();
     void setUpFrozenRow();
     void placeFrozenRow();
