@@ -175,14 +175,27 @@ TEST(WorkingThroughFindings, TheStatusBarShowsTheStepOfTheRunThenThePath)
 TEST(MainWindow, DoesNotGetSoSmallThatTheToolBarFoldsAway)
 {
     const test::WorkingFolder folder;
+    // A small font, so that the tool bar fits in the width the window opens
+    // at whatever fonts the test system has.
+    struct SmallFont {
+        QFont before = QApplication::font();
+        SmallFont()
+        {
+            QFont small = before;
+            small.setPixelSize(9);
+            QApplication::setFont(small);
+        }
+        ~SmallFont() { QApplication::setFont(before); }
+    } const smallFont;
     test::TestWindow w;
     w->show();
     w->resize(400, 300);
     QTest::qWait(50);
     EXPECT_EQ(w->size(), w->minimumSize());
-    EXPECT_GE(w->height(), kMinimumWindowHeight);
-    w->resize(w->minimumSize());
-    QTest::qWait(50);
+    EXPECT_EQ(w->height(), kMinimumWindowHeight);
+    const int needed = w->toolBar()->sizeHint().width();
+    EXPECT_EQ(w->width(), std::min(needed, kOpeningSize.width()));
+    ASSERT_LT(needed, kOpeningSize.width());
     for (QAction *a : w->toolBar()->actions()) {
         if (!a->isSeparator())
             EXPECT_TRUE(w->toolBar()->widgetForAction(a)->isVisible()) << a->objectName().toStdString();

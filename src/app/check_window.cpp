@@ -140,7 +140,7 @@ const MenuSpec *subMenuSpec(const char *entry)
 void setupCheckWindow(QMainWindow &window, QWidget *pane)
 {
     registerPictures();
-    window.resize(841, 595);
+    window.resize(kOpeningSize);
     window.setWindowTitle(QStringLiteral("Tabrix"));
     if (QFile::exists(QLatin1String(kWindowIcon)))
         window.setWindowIcon(QIcon(QLatin1String(kWindowIcon)));
@@ -191,9 +191,9 @@ void setupCheckWindow(QMainWindow &window, QWidget *pane)
             toolBar->addAction(action(entry));
     }
     // Narrower, the tool bar's buttons would fold away behind its extension
-    // arrow and the menu bar would wrap.
+    // arrow; but never wider than the window opens.
     const int margins = window.contentsMargins().left() + window.contentsMargins().right();
-    window.setMinimumSize(std::max(toolBar->sizeHint().width(), menubar->sizeHint().width()) + margins,
+    window.setMinimumSize(std::min(toolBar->sizeHint().width() + margins, kOpeningSize.width()),
                           kMinimumWindowHeight);
 }
 

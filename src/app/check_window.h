@@ -1,5 +1,6 @@
 #pragma once
 // The main window's widgets, menus, actions and tool bar, as data.
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -37,8 +38,11 @@ const std::vector<const char *> &toolBarEntries();
 // so that it looks the same from any working folder.
 inline const char kWindowIcon[] = ":/assets/icon-lines.ico";
 inline const char kBackgroundPicture[] = ":/assets/vema-ids.png";
-// The lowest the window may be made; it is never narrower than its tool
-// bar and menu bar need (their text depends on the system's font).
+// The window's size when it opens.
+inline constexpr QSize kOpeningSize(841, 595);
+// The lowest the window may be made. It is never narrower than its tool
+// bar needs (its text depends on the system's font), unless that is wider
+// than the window opens.
 inline constexpr int kMinimumWindowHeight = 420;
 
 // Builds the menus, actions, tool bar, status bar and central layout on
