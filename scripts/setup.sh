@@ -17,6 +17,8 @@ packages=(
   time
   clang libclang-rt-14-dev
   libreoffice-calc-nogui
+  # The findings report's picture: LibreOffice prints it, pdftoppm draws it.
+  poppler-utils
   # The Windows programs (scripts/windows/): MinGW-w64 with the posix thread
   # model (std::thread), the tools that build the libraries from Debian's
   # source packages, NSIS for the installer and Wine to run the tests.

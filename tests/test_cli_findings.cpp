@@ -230,6 +230,7 @@ TEST(CliFindings, TheXlsxReportLinksEveryFindingToItsCell)
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     const QJsonObject book = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     EXPECT_EQ(book["sheets"].toArray(), (QJsonArray{"各单统计", "问题列表"}));
+    EXPECT_EQ(book["active"].toString(), "问题列表"); // opens at the findings
     EXPECT_EQ(book["freeze"].toString(), "A2");
     EXPECT_EQ(book["autofilter"].toString(), QStringLiteral("A1:G%1").arg(found.size() + 1));
     EXPECT_GT(book["widths"].toObject()["F"].toDouble(), 50);

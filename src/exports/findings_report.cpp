@@ -92,6 +92,10 @@ public:
         }
         xlsx_.worksheetFreezePanes(ws, 1, 0);
         note(xlsx_.worksheetAutofilter(ws, 0, 0, lxw_row_t(rows), lxw_col_t(count - 1)));
+        // Printed across, one page wide, the header on every page.
+        xlsx_.worksheetSetLandscape(ws);
+        xlsx_.worksheetFitToPages(ws, 1, 0);
+        note(xlsx_.worksheetRepeatRows(ws, 0, 0));
         return ws;
     }
 
@@ -118,6 +122,7 @@ public:
     }
 
     lxw_format *dimmed() const { return dimmed_; }
+    void activate(lxw_worksheet *ws) { xlsx_.worksheetActivate(ws); }
 
     // Closes the workbook; throws when anything failed.
     void close(const QString &shownPath)
@@ -173,6 +178,7 @@ void writeXlsx(const QString &path, const QString &shownPath, const FindingsRepo
     }
     if (lxw_worksheet *ws = out.sheet(findingsSheetName(), kFindingColumns, int(std::size(kFindingColumns)),
                                       int(report.findings.size()))) {
+        out.activate(ws); // the report opens at its findings
         int row = 1;
         for (const Finding &f : report.findings) {
             // Accepted findings are shown grey, as the pane shows them.

@@ -18,6 +18,10 @@ namespace tabrix {
     F(worksheetSetColumn, worksheet_set_column)                                                                    \
     F(worksheetFreezePanes, worksheet_freeze_panes)                                                                \
     F(worksheetAutofilter, worksheet_autofilter)                                                                   \
+    F(worksheetActivate, worksheet_activate)                                                                       \
+    F(worksheetSetLandscape, worksheet_set_landscape)                                                              \
+    F(worksheetFitToPages, worksheet_fit_to_pages)                                                                 \
+    F(worksheetRepeatRows, worksheet_repeat_rows)                                                                  \
     F(formatSetBold, format_set_bold)                                                                              \
     F(formatSetFontColor, format_set_font_color)                                                                   \
     F(workbookClose, workbook_close)                                                                               \

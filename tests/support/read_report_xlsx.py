@@ -22,6 +22,7 @@ def main():
         })
     json.dump({
         "sheets": book.sheetnames,
+        "active": book.active.title,
         "freeze": findings.freeze_panes,
         "autofilter": findings.auto_filter.ref,
         "widths": {k: d.width for k, d in findings.column_dimensions.items()},
