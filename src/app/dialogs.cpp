@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 
 namespace tabrix::app {
 
@@ -43,6 +44,15 @@ std::optional<int> Dialogs::integer(QWidget *parent, const QString &title, const
 {
     bool ok = false;
     const int chosen = QInputDialog::getInt(parent, title, label, value, min, max, step, &ok);
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QString> Dialogs::text(QWidget *parent, const QString &title, const QString &label)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return chosen;

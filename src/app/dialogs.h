@@ -25,6 +25,8 @@ public:
     virtual QColor color(QWidget *parent);
     virtual std::optional<int> integer(QWidget *parent, const QString &title, const QString &label, int value,
                                        int min, int max, int step);
+    // A line of text, starting empty.
+    virtual std::optional<QString> text(QWidget *parent, const QString &title, const QString &label);
     // Opens a file, folder or web address with the desktop's application.
     virtual void openUrl(const QUrl &url);
 };

@@ -18,6 +18,7 @@
 #include "workers.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -75,7 +76,7 @@ const SettingsSwitch kSettingsSwitches[] = {
 // Commands that must not run while an export, the viewer or an update is
 // at work, nor start a second such work.
 const char *const kExclusiveCommands[] = {
-    "action_open_file", "action_open_dir", "action_save_result",
+    "action_open_file", "action_open_dir", "action_save_result", "action_export_findings_report",
     "action_check", "action_compare_versions", "action_set_max_caption_len", "action_clear",
     "action_export_ccsds_payload", "action_31_pack_pagenum", "action_27_page_num",
     "actionmazhi", "actioncolumns", "action_max_bytes_to_display", "action_upgrade", "action_recent",
@@ -159,6 +160,11 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
     // 2. From here on, everything the process writes shows in the pane.
     if (options.redirectConsole)
         console_ = std::make_unique<ConsoleRedirect>(pane_->queue());
+
+    // The counts of new and accepted findings of the last run.
+    findingsLabel_ = new QLabel(this);
+    findingsLabel_->setObjectName(QStringLiteral("label_findings"));
+    statusBar()->addPermanentWidget(findingsLabel_);
 
     // 3.-6.
     loadSettingsFile();
@@ -451,6 +457,10 @@ void MainWindow::connectActions()
     on("action_auto_upgrade", &MainWindow::update_settings); // takes effect at the next start
     on("action_upgrade", &MainWindow::start_update_handy);
     on("action_about", &MainWindow::show_popup_about);
+    on("action_export_findings_report", &MainWindow::export_findings_report);
+    connect(action("action_new_only"), &QAction::toggled, pane_, &ReportPane::setShowNewOnly);
+    connect(pane_, &ReportPane::acceptRequested, this, &MainWindow::accept_finding);
+    connect(pane_, &ReportPane::unacceptRequested, this, &MainWindow::unaccept_finding);
     connect(pane_, &QTextBrowser::anchorClicked, this, &MainWindow::handle_links);
     connect(action("action_next_finding"), &QAction::triggered, pane_, [this] { pane_->goToFinding(+1); });
     connect(action("action_previous_finding"), &QAction::triggered, pane_, [this] { pane_->goToFinding(-1); });
@@ -578,8 +588,19 @@ void MainWindow::start_check_thread()
     stopRuns();
     scope_ = buildScope();
     runFiles_ = std::make_shared<RunFiles>();
-    auto *run = new RunCheckThread(ids_dir_, scope_, pane_->queue(), generation, this, runFiles_);
+    runFindings_ = std::make_shared<CheckFindings>();
+    lastFindings_.reset();
+    showFindingsStatus();
+    auto *run = new RunCheckThread(ids_dir_, scope_, pane_->queue(), generation, this, runFiles_, runFindings_);
     connect(run, &QThread::finished, run, &QObject::deleteLater);
+    connect(run, &QThread::finished, this, [this, found = runFindings_] {
+        // Only the last run's findings count; an earlier one that was
+        // stopped ends quietly.
+        if (found != runFindings_)
+            return;
+        lastFindings_ = found;
+        showFindingsStatus();
+    });
     check_thread_ = run;
     checkedPath_ = ids_dir_;
     watchCheckedPath();
@@ -604,6 +625,9 @@ void MainWindow::compare_versions()
 void MainWindow::start_diff_thread(const QString &oldPath, const QString &newPath)
 {
     const quint64 generation = pane_->beginRun();
+    runFindings_.reset(); // the pane shows no check run's findings now
+    lastFindings_.reset();
+    showFindingsStatus();
     stopRuns();
     // Going to a difference's place compares its workbook with the one the
     // comparison read.

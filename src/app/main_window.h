@@ -23,6 +23,7 @@
 class QAction;
 class QFileSystemWatcher;
 class QMenu;
+class QLabel;
 class QToolBar;
 
 namespace tabrix::update {
@@ -106,6 +107,17 @@ public:
     void export_31_pack_pagenum();
     void export_27_page_num();
     void start_update_handy();
+    // 文件 › 导出检查报告…: the findings of the pane's last check run as an
+    // .xlsx or .html report, written on a worker.
+    void export_findings_report();
+    // The context menu's 接受此问题… (asks for a reason) and 取消接受 on
+    // finding number `finding` of the last run.
+    void accept_finding(int finding);
+    void unaccept_finding(int finding);
+    // The findings of the last check run, once it has ended.
+    const std::shared_ptr<CheckFindings> &lastFindings() const { return lastFindings_; }
+    // "新问题 N · 已接受 M" of the last run, "" before one has ended.
+    QString findingsStatusText() const;
 
     // Opens the sheet view at a line's place (a double click, Enter or
     // 转到单元格 in the pane); the workbook is read on a worker.
@@ -181,6 +193,10 @@ private:
     void recheckIfChanged();
     bool runWorking() const;
     void showRunProgress(const RunProgress &progress);
+    // The accepted file changed for finding `finding`: `change` adds or
+    // removes its entry; the pane and the status bar follow.
+    void changeAccepted(int finding, bool accept, const QString &reason);
+    void showFindingsStatus();
 
     ReportPane *pane_ = nullptr;
     QToolBar *toolBar_ = nullptr;
@@ -200,6 +216,11 @@ private:
     QPointer<RunCheckThread> check_thread_;
     QPointer<RunDiffThread> diff_thread_;
     std::shared_ptr<RunFiles> runFiles_;
+    // The findings of the check run under way (filled when it ends) and of
+    // the last one that ended.
+    std::shared_ptr<CheckFindings> runFindings_;
+    std::shared_ptr<CheckFindings> lastFindings_;
+    QLabel *findingsLabel_ = nullptr;
     SheetView *sheetView_ = nullptr;
     QPointer<RunUpdateThread> update_thread_;
     update::ManualUpdate *manualUpdate_ = nullptr;

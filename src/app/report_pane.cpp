@@ -140,6 +140,14 @@ void WriteQueue::postProgress(quint64 generation, const RunProgress &progress)
     items_.push_back({generation, QString(), Place{}, true, std::nullopt, progress});
 }
 
+void WriteQueue::postFindingEnd(quint64 generation, const Place &place, int finding, bool accepted)
+{
+    if (!isCurrent(generation))
+        return;
+    const std::lock_guard lock(mutex_);
+    items_.push_back({generation, QStringLiteral("\n"), place, true, std::nullopt, std::nullopt, finding, accepted});
+}
+
 std::deque<PendingWrite> WriteQueue::takeAll()
 {
     const std::lock_guard lock(mutex_);
@@ -244,6 +252,8 @@ void ReportPane::appendWrite(QTextCursor &cursor, const PendingWrite &write)
     // block: the text ends in a line separator and the line end's break
     // closes the block. Fewer blocks make a long report quicker to lay out.
     if (showsNoText(text)) {
+        if (write.finding >= 0)
+            noteFinding(cursor.blockNumber(), write.finding, write.accepted);
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         return;
     }
@@ -278,6 +288,7 @@ void ReportPane::clearPane()
     queue_->discard();
     backlog_.clear();
     clear();
+    forgetFindings();
     document()->setUndoRedoEnabled(false);
 }
 
@@ -286,6 +297,7 @@ quint64 ReportPane::beginRun()
     const quint64 generation = queue_->newGeneration();
     backlog_.clear();
     clear();
+    forgetFindings();
     document()->setUndoRedoEnabled(false);
     return generation;
 }
@@ -518,6 +530,8 @@ void ReportPane::contextMenuEvent(QContextMenuEvent *event)
     copy->setEnabled(block >= 0 && isFinding(document()->findBlockByNumber(block)));
     connect(copy, &QAction::triggered, this, [this, block] { QGuiApplication::clipboard()->setText(lineWithPlace(block)); });
     goTos << copy;
+    if (QAction *finding = findingAction(block, menu))
+        goTos << finding;
     QAction *first = menu->actions().value(0);
     menu->insertActions(first, goTos);
     menu->insertSeparator(first);
@@ -530,6 +544,11 @@ void ReportPane::contextMenuEvent(QContextMenuEvent *event)
 void QueuedSink::write(const QString &text, const Place &place)
 {
     queue_->post(generation_, text, place);
+}
+
+void QueuedSink::endFindingLine(const Place &place, bool accepted)
+{
+    queue_->postFindingEnd(generation_, place, findings_++, accepted);
 }
 
 void QueuedSink::versionLine(const QString &text, const VersionPlaces &places)

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QTextBlock;
@@ -55,6 +56,10 @@ struct PendingWrite {
     std::optional<VersionPlaces> versions;
     // Not a write but where the run stands, in order with its writes.
     std::optional<RunProgress> progress;
+    // The line end of a check run's finding: its number in the run, and
+    // whether it is accepted.
+    int finding = -1;
+    bool accepted = false;
 };
 
 // A long write (the code-value viewer's rows) cut into pieces that show the
@@ -71,6 +76,8 @@ public:
               const std::optional<VersionPlaces> &versions = std::nullopt);
     // Where a run stands, delivered in order with its writes.
     void postProgress(quint64 generation, const RunProgress &progress);
+    // The line end of finding number `finding` of a check run.
+    void postFindingEnd(quint64 generation, const Place &place, int finding, bool accepted);
     // Takes every queued write.
     std::deque<PendingWrite> takeAll();
     bool isEmpty() const;
@@ -160,6 +167,25 @@ public:
     // places.
     QString lineWithPlace(int blockNumber) const;
     static QString copyWithPlaceText() { return QStringLiteral("复制问题及位置"); }
+    // The findings of the run shown: each is a block, numbered in the run's
+    // order. Accepted ones are dimmed and marked (the text stays as it is,
+    // so the saved results do not change); with `setShowNewOnly` they are
+    // hidden.
+    // The finding shown in block `blockNumber`, or -1.
+    int findingOfBlock(int blockNumber) const;
+    // The block of finding `finding`, or -1 while it is not shown yet.
+    int blockOfFinding(int finding) const;
+    bool isFindingAccepted(int finding) const;
+    void setFindingAccepted(int finding, bool accepted);
+    // 只显示新问题: a line test that leaves accepted findings out.
+    void setShowNewOnly(bool newOnly);
+    bool showsNewOnly() const { return hasLineTest(newOnlyTestName()); }
+    static QString newOnlyTestName() { return QStringLiteral("new_only"); }
+    // The mark after an accepted finding's line.
+    static QString acceptedMarkText() { return QStringLiteral("（已接受）"); }
+    static QString acceptText() { return QStringLiteral("接受此问题…"); }
+    static QString unacceptText() { return QStringLiteral("取消接受"); }
+
     // Text of the context menu's entry that goes to a line's place.
     static QString goToCellText() { return QStringLiteral("转到单元格"); }
     // Texts of the entries that go to either place of a comparison's line.
@@ -182,13 +208,23 @@ signals:
     // Where the current run stands, as its writes before it have shown.
     void runProgress(const tabrix::RunProgress &progress);
 
+    // The context menu's 接受此问题… and 取消接受 on a finding's line.
+    void acceptRequested(int finding);
+    void unacceptRequested(int finding);
+
 protected:
     bool viewportEvent(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A finding's line has ended in block `blockNumber`.
+    void noteFinding(int blockNumber, int finding, bool accepted);
+    void forgetFindings();
+    // The accept or unaccept entry of the context menu for `block`, if any.
+    QAction *findingAction(int block, QObject *parent);
     static bool canGoTo(const Place &place) { return !place.workbook.isEmpty() && place.hasSheet(); }
     // The block shown at a point of the viewport; -1 if none.
     int blockAt(const QPoint &viewportPos) const;
@@ -207,6 +243,10 @@ private:
     QTimer drainTimer_;
     DisplayColours colours_{Qt::white};
     std::map<QString, LineTest> lineTests_;
+    // Per finding of the run shown: its block (ascending) and whether it is
+    // accepted.
+    std::vector<int> findingBlocks_;
+    std::vector<bool> findingAccepted_;
 };
 
 // A sink for threads other than the window's: queues its writes with the
@@ -220,10 +260,13 @@ public:
     // keeps both places, and the line's place is their main one.
     void versionLine(const QString &text, const VersionPlaces &places);
     void progress(const RunProgress &progress) override;
+    // A finding's line end: the pane numbers it and marks it when accepted.
+    void endFindingLine(const Place &place, bool accepted) override;
 
 private:
     std::shared_ptr<WriteQueue> queue_;
     quint64 generation_;
+    int findings_ = 0;
 };
 
 // A sink for the window's own thread, for its short replies: every write

@@ -3,11 +3,14 @@
 #include "background_release.h"
 #include "check_run.h"
 #include "errors.h"
+#include "findings_sink.h"
 #include "format.h"
 #include "integrations.h"
 #include "memory_setup.h"
 #include "stop.h"
 #include "version_compare.h"
+
+#include <QFileInfo>
 
 namespace tabrix::app {
 
@@ -30,9 +33,10 @@ PaneRunThread::PaneRunThread(std::shared_ptr<WriteQueue> queue, quint64 generati
 }
 
 RunCheckThread::RunCheckThread(QString dirOrFile, Scope scopeIn, std::shared_ptr<WriteQueue> queue,
-                               quint64 generation, QObject *parent, std::shared_ptr<RunFiles> files)
+                               quint64 generation, QObject *parent, std::shared_ptr<RunFiles> files,
+                               std::shared_ptr<CheckFindings> found)
     : PaneRunThread(std::move(queue), generation, parent, std::move(files)), dir_or_file(std::move(dirOrFile)),
-      scope(scopeIn)
+      scope(scopeIn), found_(std::move(found))
 {
 }
 
@@ -40,8 +44,23 @@ void RunCheckThread::run()
 {
     if (files_)
         files_->record(dir_or_file);
-    check_run(sink_, dir_or_file, scope, stop_);
+    // The accepted findings are read once, before the run, as the command
+    // line reads them.
+    const bool exists = !dir_or_file.isEmpty() && QFileInfo::exists(dir_or_file);
+    const QString acceptedFile = exists ? accepted_file_for(dir_or_file) : QString();
+    const AcceptedLoad accepted = exists ? load_accepted(acceptedFile) : AcceptedLoad{};
+    FindingsSink findings(sink_, accepted.entries);
+    const CheckRunEnd end = check_run(findings, dir_or_file, scope, stop_);
+    if (accepted.damaged() && end != CheckRunEnd::Stopped)
+        sink_.plainLine(QStringLiteral("<font color=red>%1</font>")
+                            .arg(html_lt_gt(damaged_accepted_line(acceptedFile, accepted.problem))));
     sink_.progress({}); // the run has ended
+    if (found_) {
+        found_->checkedPath = dir_or_file;
+        found_->acceptedFile = acceptedFile;
+        found_->findings = findings.findings();
+        found_->completed = end == CheckRunEnd::Completed;
+    }
     handBackMemory();
 }
 

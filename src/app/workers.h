@@ -2,6 +2,7 @@
 // The worker threads of the window: a check run, a comparison of two
 // versions, the update check at start, and the window's other long work
 // (exports, the code-value viewer).
+#include "accepted_findings.h"
 #include "program_files.h"
 #include "report_pane.h"
 #include "scope.h"
@@ -32,18 +33,33 @@ protected:
     std::shared_ptr<RunFiles> files_;
 };
 
+// What a check run found, for the window once the run has ended: the
+// findings in the order of the pane's finding lines, and the accepted file
+// they were judged against.
+struct CheckFindings {
+    QString checkedPath;
+    QString acceptedFile;
+    std::vector<Finding> findings;
+    bool completed = false; // the run reached its end
+};
+
 class RunCheckThread : public PaneRunThread {
     Q_OBJECT
 public:
-    // The path and switches are fixed here.
+    // The path and switches are fixed here. `found`, when given, receives
+    // the run's findings before the thread finishes.
     RunCheckThread(QString dir_or_file, Scope scope, std::shared_ptr<WriteQueue> queue, quint64 generation,
-                   QObject *parent = nullptr, std::shared_ptr<RunFiles> files = {});
+                   QObject *parent = nullptr, std::shared_ptr<RunFiles> files = {},
+                   std::shared_ptr<CheckFindings> found = {});
 
     const QString dir_or_file;
     const Scope scope;
 
 protected:
     void run() override;
+
+private:
+    std::shared_ptr<CheckFindings> found_;
 };
 
 // A comparison of two versions, run like a check run.

@@ -75,6 +75,12 @@ void FindingsSink::workbookForm(const QString &path, const QString &form)
     next_.workbookForm(path, form);
 }
 
+void FindingsSink::progress(const RunProgress &progress)
+{
+    std::lock_guard lock(mutex_);
+    next_.progress(progress);
+}
+
 std::vector<Finding> FindingsSink::findings() const
 {
     std::lock_guard lock(mutex_);

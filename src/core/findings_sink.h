@@ -27,6 +27,7 @@ public:
     void endLine(const Place &place) override;
     void failureLine(const QString &text) override;
     void workbookForm(const QString &path, const QString &form) override;
+    void progress(const RunProgress &progress) override;
 
     // The run's findings in the order of their lines.
     std::vector<Finding> findings() const;

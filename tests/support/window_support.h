@@ -25,6 +25,7 @@ public:
     // Answers of the next folder dialogs, in turn, before `directory`.
     std::deque<QString> directories;
     std::optional<int> integerAnswer;
+    std::optional<QString> textAnswer;
     std::optional<QFont> fontAnswer;
     QColor colorAnswer;
 
@@ -62,6 +63,11 @@ public:
     {
         asked.push_back({title, {}, {}, label, value, min, max});
         return integerAnswer;
+    }
+    std::optional<QString> text(QWidget *, const QString &title, const QString &label) override
+    {
+        asked.push_back({title, {}, {}, label});
+        return textAnswer;
     }
     void openUrl(const QUrl &url) override { opened.push_back(url); }
 };
