@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,15 @@ TEST(AcceptedFile, LoadingAndSavingLeaveADamagedFileAsItIs)
 
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.json"));
     EXPECT_TRUE(load_accepted(dir.filePath("folder.json")).damaged());
+
+    // Saving over a link replaces the link; what it pointed to stays.
+    const QString other = dir.filePath("other.json");
+    QFile::rename(file, other);
+    ASSERT_TRUE(QFile::link(other, file));
+    ASSERT_TRUE(save_accepted(file, entries, &problem)) << problem.toStdString();
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(load_accepted(file).entries, entries);
+    EXPECT_TRUE(load_accepted(other).damaged()) << "the link's target is left as it was";
 }
 
 TEST(AcceptedFile, BelongsToTheFolderOrBesideTheWorkbook)

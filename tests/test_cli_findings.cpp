@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -287,6 +288,24 @@ TEST(CliFindings, TheHtmlReportStandsAlone)
     const CliResult unwritable = runTabrixCheck({"--report", dir.filePath("no/such/folder/r.xlsx"), ids});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_TRUE(unwritable.out.contains(QStringLiteral("检查报告没有写出")));
+}
+
+TEST(CliFindings, AReportNamedLikeALinkReplacesTheLinkNotItsTarget)
+{
+    QTemporaryDir dir;
+    const QString ids = copySamples(dir);
+    const QString workbook = ids + "/31单_XX载荷遥测源包参数.xls";
+    const QByteArray before = contents(workbook);
+    for (const char *name : {"report.html", "report.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QString report = dir.filePath(name);
+        ASSERT_TRUE(QFile::link(workbook, report));
+        ASSERT_EQ(runTabrixCheck({"--report", report, ids}).exitCode, 0);
+        EXPECT_FALSE(QFileInfo(report).isSymLink());
+        EXPECT_NE(contents(report), before);
+        EXPECT_EQ(contents(workbook), before);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({".tabrix-partial-*"}, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
 TEST(CliFindings, HelpReadmeAndManualPageDocumentTheFindingsOptions)

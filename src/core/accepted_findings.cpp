@@ -1,8 +1,10 @@
 #include "accepted_findings.h"
 
+#include "errors.h"
 #include "format.h"
 #include "json_text.h"
 #include "platform.h"
+#include "whole_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,7 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QFile>
 #include <algorithm>
 #include <tuple>
 
@@ -172,12 +174,21 @@ AcceptedLoad load_accepted(const QString &file)
 
 bool save_accepted(const QString &file, const std::vector<AcceptedEntry> &entries, QString *problem)
 {
-    QSaveFile out(file);
+    // Written whole: a failed save leaves the earlier file as it was, and a
+    // link of that name is replaced, never written through.
     const QByteArray contents = accepted_json(entries);
-    if (out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() && out.commit())
+    try {
+        write_whole_file(file, AtExistingName::Replace, [&](const QString &scratch) {
+            QFile out(scratch);
+            if (out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() && out.flush())
+                return true;
+            throw Failure(out.errorString());
+        });
         return true;
-    *problem = out.errorString();
-    return false;
+    } catch (const Failure &f) {
+        *problem = f.description();
+        return false;
+    }
 }
 
 AcceptedEntry accept_now(const Finding &finding, const QString &reason)

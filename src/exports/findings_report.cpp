@@ -3,13 +3,14 @@
 #include "errors.h"
 #include "export_writing.h"
 #include "rich_text.h"
+#include "whole_file.h"
 #include "xlsx_library.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <functional>
+#include <optional>
 
 namespace tabrix {
 
@@ -41,12 +42,36 @@ Failure notWritten(const QString &file, const QString &why)
     return Failure(QStringLiteral("检查报告没有写出：'%1'（%2）").arg(QDir::toNativeSeparators(file), why));
 }
 
-// Writes `contents` as the whole file `file`, through a temporary file.
-void saveWhole(const QString &file, const QByteArray &contents)
+// Writes the report whole (write_whole_file): a failed write leaves an
+// earlier report as it was, and a link of that name is replaced, never
+// written through. `write` writes the content at the path it is given.
+void saveWhole(const QString &file, const std::function<void(const QString &path)> &write)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(contents) != contents.size() || !out.commit())
-        throw notWritten(file, out.errorString());
+    std::optional<Failure> writing; // the write's own failure, told as it is
+    try {
+        write_whole_file(file, AtExistingName::Replace, [&](const QString &scratch) {
+            try {
+                write(scratch);
+                return true;
+            } catch (const Failure &f) {
+                writing = f;
+                return false;
+            }
+        });
+    } catch (const Failure &f) {
+        throw notWritten(file, f.description());
+    }
+    if (writing)
+        throw *writing;
+}
+
+void saveBytes(const QString &file, const QByteArray &contents)
+{
+    saveWhole(file, [&](const QString &path) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(contents) != contents.size() || !out.flush())
+            throw notWritten(file, out.errorString());
+    });
 }
 
 // ---- .xlsx ----------------------------------------------------------------
@@ -197,19 +222,9 @@ void writeXlsx(const QString &path, const QString &shownPath, const FindingsRepo
     out.close(shownPath);
 }
 
-// The .xlsx file is written by the library under a name of its own, then
-// copied whole over the report, so that a failed write leaves the old report.
 void saveXlsx(const QString &file, const FindingsReport &report)
 {
-    QTemporaryFile scratch(QDir::temp().filePath(QStringLiteral("tabrix-report-XXXXXX.xlsx")));
-    if (!scratch.open())
-        throw notWritten(file, scratch.errorString());
-    scratch.close();
-    writeXlsx(scratch.fileName(), file, report);
-    QFile written(scratch.fileName());
-    if (!written.open(QIODevice::ReadOnly))
-        throw notWritten(file, written.errorString());
-    saveWhole(file, written.readAll());
+    saveWhole(file, [&](const QString &path) { writeXlsx(path, file, report); });
 }
 
 // ---- .html ----------------------------------------------------------------
@@ -360,7 +375,7 @@ void write_findings_report(const QString &file, const FindingsReport &report)
     if (!format)
         throw notWritten(file, QStringLiteral("文件名须以 .xlsx 或 .html 结尾"));
     if (*format == ReportFormat::Html)
-        saveWhole(file, findings_html(report));
+        saveBytes(file, findings_html(report));
     else
         saveXlsx(file, report);
 }
