@@ -34,22 +34,34 @@ tabrix_dll_dirs() {
 }
 
 # Prepares Wine for the Windows programs: no display, no debug output, no
-# Mono or Gecko (nothing here uses .NET or HTML, and their installers ask).
-# WINEPREFIX (default ~/.cache/tabrix-windows/wine) is made on first use;
-# several programs may start at once, so one of them makes it.
+# Mono or Gecko (nothing here uses .NET or HTML, and their installers ask),
+# a crash ends the program with a backtrace instead of a dialog. WINEPREFIX
+# (default ~/.cache/tabrix-windows/wine) is made on first use.
+# The server and Wine's own services are started here, apart from any
+# program's output, and stay TABRIX_WINE_LINGER seconds (60) after the last
+# program ("wineserver -w" waits that long too): ctest waits until
+# every process holding a test's output has closed it, so they must not
+# inherit it. Several programs may start at once: one of them starts them.
+tabrix_wineserver=$(dirname "$tabrix_wine")/wineserver
 tabrix_wine_env() {
   export WINEPREFIX=${WINEPREFIX:-${TABRIX_WINDOWS_CACHE:-$HOME/.cache/tabrix-windows}/wine}
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-  [ -e "$WINEPREFIX/system.reg" ] && return
-  mkdir -p "$(dirname "$WINEPREFIX")"
+  mkdir -p "$WINEPREFIX"
   (
     flock 9
-    if [ ! -e "$WINEPREFIX/system.reg" ]; then
-      "$tabrix_wine" wineboot --init >/dev/null 2>&1 || true
-      "$(dirname "$tabrix_wine")/wineserver" -w
+    if [ ! -e "$WINEPREFIX/.tabrix-ready" ]; then
+      "$tabrix_wine" wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
+      "$tabrix_wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        </dev/null >/dev/null 2>&1 9>&- || true
+      # Until the server ends, the new prefix is not all written.
+      "$tabrix_wineserver" -w 9>&-
+      touch "$WINEPREFIX/.tabrix-ready"
     fi
-  ) 9>"$WINEPREFIX.lock"
+    if "$tabrix_wineserver" -p"${TABRIX_WINE_LINGER:-60}" </dev/null >/dev/null 2>&1 9>&-; then
+      "$tabrix_wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
+    fi
+  ) 9>"$WINEPREFIX/.tabrix-lock"
 }
 
 # The Windows spelling of a path on this machine (Wine's drive Z: is /).

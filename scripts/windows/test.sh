@@ -15,7 +15,7 @@ TABRIX_WINDOWS_PREFIX=$(bash scripts/windows/deps.sh)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 fresh_wine_prefix() {
-  "$(dirname "$tabrix_wine")/wineserver" -k 2>/dev/null || true
+  "$tabrix_wineserver" -k 2>/dev/null || true
   export WINEPREFIX=$PWD/$build/$1
   rm -rf "$WINEPREFIX"
   tabrix_wine_env
@@ -52,6 +52,9 @@ EOF
 check_sample_folder "$(tabrix_windows_path "$build/dist/tabrix-check.exe")"
 
 # --- the installer, in a fresh prefix -----------------------------------------
+# The uninstaller runs from a copy of itself and returns at once: the test
+# waits for Wine's server to end, soon after the last program.
+export TABRIX_WINE_LINGER=1
 fresh_wine_prefix wine-install
 installed='C:\Program Files\Tabrix'
 installed_unix=$WINEPREFIX/drive_c/Program\ Files/Tabrix
@@ -60,7 +63,7 @@ registry_value() { "$tabrix_wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r
 fail() { echo "Installer test: $*" >&2; exit 1; }
 
 "$tabrix_wine" "$(tabrix_windows_path "$build/Tabrix-$version-Setup.exe")" /S
-"$(dirname "$tabrix_wine")/wineserver" -w
+"$tabrix_wineserver" -w
 [ -e "$installed_unix/tabrix.exe" ] || fail "no tabrix.exe in $installed"
 [ -e "$installed_unix/uninstall.exe" ] || fail "no uninstaller in $installed"
 [ -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tabrix.lnk" ] ||
@@ -74,8 +77,7 @@ said=$(env -u WINEPATH -u QT_PLUGIN_PATH "$tabrix_wine" "$installed\\tabrix-chec
 check_sample_folder "$installed\\tabrix-check.exe"
 
 "$tabrix_wine" "$installed\\uninstall.exe" /S
-# The uninstaller runs from a copy of itself and returns at once.
-"$(dirname "$tabrix_wine")/wineserver" -w
+"$tabrix_wineserver" -w
 [ ! -e "$installed_unix" ] || fail "$installed is still there after uninstalling: $(ls "$installed_unix")"
 [ -z "$(registry_value "$uninstall_key" DisplayVersion)" ] || fail "Add/Remove Programs still lists Tabrix"
 echo "Installer: installs version $version silently, the installed programs run, the uninstaller removes them"
