@@ -9,6 +9,10 @@
 #   docs/screenshot-diff.png    samples/ids compared with a newer version of it
 #                               (tests/fixtures/diff_versions.py), the tool tip of
 #                               a moved record's line showing both places
+#   docs/screenshot-filter.png  the sample folder's findings filtered by a text
+#                               (Ctrl+F), the first shown one selected (F8)
+#   docs/screenshot-recent.png  文件 › 最近打开 after choosing a few folders and
+#                               workbooks
 # usage: scripts/screenshot.sh [OUTPUT_FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,4 +85,13 @@ shoot_driver screenshot-sheet-view.png 300 "the sheet view" "$root/samples/ids"
 # 4. The sample folder compared with a newer version of it.
 /usr/bin/python3 tests/fixtures/diff_versions.py "$tmp"
 shoot_driver screenshot-diff.png 300 "the comparison" "$root/samples/ids" "$tmp/diff/new"
-echo "saved $out/screenshot.png, $out/screenshot-colours.png, $out/screenshot-sheet-view.png and $out/screenshot-diff.png"
+
+# 5. The findings that hold a text, through the filter bar.
+shoot_driver screenshot-filter.png 300 "the filter bar" --filter "$root/samples/ids" "包代号"
+
+# 6. The folders and workbooks chosen lately.
+mkdir -p "$tmp/ids-v1" "$tmp/ids-v2"
+shoot_driver screenshot-recent.png 100 "the 最近打开 menu" --recent "$tmp/ids-v1" "$tmp/diff/new" \
+  "$root/samples/ids/31单_XX载荷遥测源包参数.xls" "$tmp/ids-v2" "$root/samples/ids"
+echo "saved $out/screenshot.png, $out/screenshot-colours.png, $out/screenshot-sheet-view.png," \
+  "$out/screenshot-diff.png, $out/screenshot-filter.png and $out/screenshot-recent.png"

@@ -261,7 +261,7 @@ void MainWindow::loadWindowStateFile()
         sink_.plainLine(html_lt_gt(loaded.failure));
     for (const StateSwitch &sw : kStateSwitches)
         action(sw.action)->setChecked(state_.*sw.member);
-    wrapLinesToggled();
+    applyLineWrap();
     rebuildRecentMenu();
 }
 
@@ -320,11 +320,15 @@ void MainWindow::open_recent(const QString &path)
     rebuildRecentMenu();
 }
 
-void MainWindow::wrapLinesToggled()
+void MainWindow::applyLineWrap()
 {
     pane_->setLineWrapMode(action("action_wrap_lines")->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-    if (sender())
-        saveWindowStateFile();
+}
+
+void MainWindow::wrapLinesToggled()
+{
+    applyLineWrap();
+    saveWindowStateFile();
 }
 
 void MainWindow::autoRecheckToggled()

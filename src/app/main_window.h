@@ -185,6 +185,7 @@ private:
     void loadWindowStateFile();
     void saveWindowStateFile();
     void rebuildRecentMenu();
+    void applyLineWrap();
     void wrapLinesToggled();
     void autoRecheckToggled();
     // Watches the checked path's workbooks while auto re-check is on.

@@ -11,12 +11,24 @@
 // With two folders it compares them as 运行 › 对比两个版本 does, and shows
 // the tool tip of the first moved record's line (both of its places).
 //
-// usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER | OLD_FOLDER NEW_FOLDER]
+// With --filter it checks the folder, opens the filter bar (Ctrl+F) with
+// TEXT typed and selects the first finding that shows (F8).
+//
+// With --recent it chooses each path in turn, as 打开文件夹 or 打开文件
+// would, and opens 文件 › 最近打开.
+//
+// usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER | OLD_FOLDER NEW_FOLDER |
+//                                             --filter IDS_FOLDER TEXT | --recent PATH...]
 #include "chinese.h"
 #include "code_value_viewer.h"
+#include "filter_bar.h"
 #include "main_window.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -125,13 +138,65 @@ void showComparison(tabrix::app::MainWindow &window, const QString &oldFolder, c
     poll->start(100);
 }
 
+// Runs `then` once the window's check run has ended and its lines show.
+void afterCheck(tabrix::app::MainWindow &window, const QString &folder, std::function<void()> then)
+{
+    window.choose_path(folder);
+    window.start_check_thread();
+    auto *poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, then] {
+        if (window.check_thread())
+            return;
+        poll->stop();
+        window.pane()->flushPending();
+        then();
+    });
+    poll->start(100);
+}
+
+void showFilter(tabrix::app::MainWindow &window, const QString &folder, const QString &text, const QString &ready)
+{
+    afterCheck(window, folder, [&window, text, ready] {
+        window.action("action_filter_findings")->trigger();
+        window.filterBar()->field()->setText(text);
+        window.pane()->verticalScrollBar()->setValue(0);
+        window.pane()->moveCursor(QTextCursor::Start);
+        window.action("action_next_finding")->trigger();
+        // The selected finding near the top, the other shown ones below it.
+        QScrollBar *scroll = window.pane()->verticalScrollBar();
+        scroll->setValue(scroll->value() + window.pane()->cursorRect().top() - 80);
+        window.filterBar()->field()->setFocus();
+        QTimer::singleShot(800, [ready] { touch(ready); });
+    });
+}
+
+void showRecent(tabrix::app::MainWindow &window, const QStringList &paths, const QString &ready)
+{
+    for (const QString &path : paths)
+        window.choose_path(path);
+    QMenu *file = window.findChild<QMenu *>(QStringLiteral("menu_file"));
+    QTimer::singleShot(300, &window, [&window, file, ready] {
+        window.menuBar()->setActiveAction(file->menuAction());
+        QTimer::singleShot(300, &window, [&window, file, ready] {
+            file->setActiveAction(window.recentMenu()->menuAction());
+            // Right opens the submenu, as the keyboard does.
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(file, &right);
+            QTimer::singleShot(800, [ready] { touch(ready); });
+        });
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER | OLD_FOLDER NEW_FOLDER]\n");
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool filter = mode == QLatin1String("--filter"), recent = mode == QLatin1String("--recent");
+    if (argc < 2 || (argc > 4 && !filter && !recent) || (filter && argc != 5)) {
+        std::fprintf(stderr, "usage: tabrix-screenshot-driver READY_FILE [IDS_FOLDER | OLD_FOLDER NEW_FOLDER | "
+                             "--filter IDS_FOLDER TEXT | --recent PATH...]\n");
         return 2;
     }
     tabrix::app::installChineseTranslations(app);
@@ -144,6 +209,17 @@ int main(int argc, char *argv[])
     window.action("action_auto_upgrade")->setChecked(false);
     window.move(0, 0);
     window.show();
+    if (filter) {
+        showFilter(window, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]), ready);
+        return app.exec();
+    }
+    if (recent) {
+        QStringList paths;
+        for (int i = 3; i < argc; ++i)
+            paths << QString::fromLocal8Bit(argv[i]);
+        showRecent(window, paths, ready);
+        return app.exec();
+    }
     if (argc == 3) {
         showSheetView(window, QString::fromLocal8Bit(argv[2]), ready);
         return app.exec();
