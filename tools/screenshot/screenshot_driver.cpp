@@ -78,23 +78,31 @@ tabrix::Place lowestCellFinding(tabrix::app::ReportPane &pane)
     return lowest;
 }
 
-void showSheetView(tabrix::app::MainWindow &window, const QString &folder, const QString &ready)
+// Runs `then` once the window's check run has ended and its lines show.
+void afterCheck(tabrix::app::MainWindow &window, const QString &folder, std::function<void()> then)
 {
     window.choose_path(folder);
     window.start_check_thread();
     auto *poll = new QTimer(&window);
-    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, ready] {
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, then] {
         if (window.check_thread())
             return;
         poll->stop();
         window.pane()->flushPending();
+        then();
+    });
+    poll->start(100);
+}
+
+void showSheetView(tabrix::app::MainWindow &window, const QString &folder, const QString &ready)
+{
+    afterCheck(window, folder, [&window, ready] {
         window.go_to_place(lowestCellFinding(*window.pane()));
         tabrix::app::SheetView *view = window.sheetView();
         view->setGeometry(0, 0, 841, 595);
         QObject::connect(view, &tabrix::app::SheetView::shown, view,
                          [ready] { QTimer::singleShot(800, [ready] { touch(ready); }); });
     });
-    poll->start(100);
 }
 
 // The first line of a record that stands elsewhere in the new version (a
@@ -134,22 +142,6 @@ void showComparison(tabrix::app::MainWindow &window, const QString &oldFolder, c
                                60000);
         }
         QTimer::singleShot(800, [ready] { touch(ready); });
-    });
-    poll->start(100);
-}
-
-// Runs `then` once the window's check run has ended and its lines show.
-void afterCheck(tabrix::app::MainWindow &window, const QString &folder, std::function<void()> then)
-{
-    window.choose_path(folder);
-    window.start_check_thread();
-    auto *poll = new QTimer(&window);
-    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, then] {
-        if (window.check_thread())
-            return;
-        poll->stop();
-        window.pane()->flushPending();
-        then();
     });
     poll->start(100);
 }
