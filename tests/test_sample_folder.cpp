@@ -93,4 +93,10 @@ TEST(SampleFolder, TheRunTellsWhichStepItIsAtBeforeEachStepsLines)
         else
             EXPECT_EQ(sink.linesBefore, sequential) << "the same places whatever the threads";
     }
+
+    // One workbook is one step, told once it is read.
+    ProgressSink one;
+    tabrix::check_run(one, folder + QStringLiteral("/30单_XX载荷数据包格式.xls"), tabrix::Scope{});
+    EXPECT_EQ(one.steps, QStringList{"1/1 30"});
+    EXPECT_EQ(one.linesBefore, std::vector<int>{1}) << "after the start line";
 }

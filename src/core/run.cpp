@@ -134,6 +134,9 @@ void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const
         return;
     stop_point();
     const std::shared_ptr<const Workbook> wb = share_workbook(loadWorkbook(path));
+    // A run of one workbook is one step (a folder run tells its own steps).
+    if (const std::optional<QString> form = wb->formNumber())
+        sink.progress({1, 1, {*form}});
     checkWorkbook(sink, path, *wb, scope, routing);
 }
 
