@@ -146,6 +146,14 @@ TEST(WorkingThroughFindings, TheFilterBarShowsTheFindingsHoldingATextAndEscClear
         visible += b.isVisible();
     EXPECT_EQ(visible, blocks);
 
+    // Esc in the pane closes it as well.
+    s.key(Qt::Key_F, Qt::ControlModifier);
+    bar->field()->insert(QStringLiteral("路号"));
+    s.pane()->setFocus();
+    s.key(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(int(s.findings(true).size()), findings);
+
     // A run started while the bar filters shows its findings filtered too.
     s.key(Qt::Key_F, Qt::ControlModifier);
     QTest::keyClicks(bar->field(), QStringLiteral("tmpk02"));

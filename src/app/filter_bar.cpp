@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace tabrix::app {
@@ -34,6 +35,13 @@ FilterBar::FilterBar(ReportPane &pane, QWidget *parent) : QWidget(parent), pane_
     layout->addWidget(count_);
     layout->addWidget(closeButton);
 
+    // Esc in the pane, too, while the bar is open.
+    auto *paneEscape = new QShortcut(QKeySequence(Qt::Key_Escape), &pane_);
+    paneEscape->setContext(Qt::WidgetShortcut);
+    connect(paneEscape, &QShortcut::activated, this, [this] {
+        if (isVisible())
+            close();
+    });
     connect(field_, &QLineEdit::textChanged, this, &FilterBar::textChanged);
     connect(closeButton, &QToolButton::clicked, this, &FilterBar::close);
     // Lines that arrive while a run goes on change the count.
