@@ -5,6 +5,9 @@
 #include "window_support.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -140,6 +143,23 @@ TEST(SettingsFile, LoadingStopsAtTheFirstBadMemberWithOneLine)
         EXPECT_EQ(w.paneLines().size(), c.failureLine ? 1 : 0) << c.what << ": " << w.paneText().toStdString();
         EXPECT_EQ(folder.read("conf/settings.json"), c.file) << "loading never rewrites the file";
     }
+}
+
+// The program's own files are written whole and, unlike the user's files,
+// where a link of their name points: a user who keeps them elsewhere
+// (linked from a folder of dot files) keeps the link.
+TEST(SettingsFile, ASettingsFileKeptElsewhereByALinkStaysLinked)
+{
+    const test::WorkingFolder folder;
+    folder.write("elsewhere/settings.json", kAllOn);
+    QDir(folder.path()).mkpath("conf");
+    ASSERT_TRUE(QFile::link(folder.path() + "/elsewhere/settings.json", folder.path() + "/conf/settings.json"));
+    test::TestWindow w;
+    w->action("action_luhao")->trigger();
+    EXPECT_TRUE(QFileInfo(folder.path() + "/conf/settings.json").isSymLink());
+    EXPECT_EQ(folder.read("elsewhere/settings.json"), withOff("luhao"));
+    EXPECT_EQ(QDir(folder.path() + "/conf").entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"})
+        << "nothing of the write is left";
 }
 
 TEST(SettingsFile, AFileThatCannotBeWrittenGivesOneLineAndTheWindowGoesOn)

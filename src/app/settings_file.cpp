@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -157,24 +158,28 @@ SettingsLoad loadSettings(const QString &path, const Settings &defaults)
     return result;
 }
 
-bool saveSettings(const QString &path, const Settings &settings, QString *error)
+bool saveProgramFile(const QString &path, const QByteArray &text, QString *error)
 {
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder)) {
         *error = QStringLiteral("无法创建文件夹%1").arg(folder);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = fileErrorText(path, file);
-        return false;
-    }
-    const QByteArray text = settingsFileText(settings);
-    if (file.write(text) != text.size() || !file.flush()) {
+    // Qt's save file writes a file beside it and renames it over the file,
+    // so a write cut off leaves the earlier one. It writes where a link of
+    // that name points, as a user who keeps the file elsewhere expects, and
+    // leaves a read-only file alone.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         *error = fileErrorText(path, file);
         return false;
     }
     return true;
+}
+
+bool saveSettings(const QString &path, const Settings &settings, QString *error)
+{
+    return saveProgramFile(path, settingsFileText(settings), error);
 }
 
 } // namespace tabrix::app

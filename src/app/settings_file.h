@@ -40,4 +40,9 @@ SettingsLoad loadSettings(const QString &path, const Settings &defaults = {});
 // false with a description in `error`.
 bool saveSettings(const QString &path, const Settings &settings, QString *error);
 
+// Writes `text` as the program's own file `path` (its folder made when
+// missing), whole: a write cut off leaves the earlier file as it was. False
+// with `error` saying why when it cannot be written (a read-only file too).
+bool saveProgramFile(const QString &path, const QByteArray &text, QString *error);
+
 } // namespace tabrix::app

@@ -1,13 +1,13 @@
 #include "window_state.h"
 
 #include "error_texts.h"
+#include "settings_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace tabrix::app {
 
@@ -100,18 +100,7 @@ WindowStateLoad loadWindowState(const QString &path)
 
 bool saveWindowState(const QString &path, const WindowState &state, QString *error)
 {
-    const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("无法创建文件夹%1").arg(folder);
-        return false;
-    }
-    QSaveFile file(path);
-    const QByteArray text = windowStateText(state);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        *error = fileErrorText(path, file);
-        return false;
-    }
-    return true;
+    return saveProgramFile(path, windowStateText(state), error);
 }
 
 } // namespace tabrix::app
