@@ -27,29 +27,17 @@ namespace {
 
 constexpr int kSampleFindings = 17;
 
-struct CheckedSamples {
-    test::WorkingFolder folder;
-    test::TestWindow w;
-    QString ids;
-
-    CheckedSamples()
-    {
-        ids = QDir(folder.path()).filePath(QStringLiteral("ids"));
-        QDir().mkpath(ids);
-        const QDir samples(test::sourcePath(QStringLiteral("samples/ids")));
-        for (const QString &name : samples.entryList(QDir::Files))
-            QFile::copy(samples.filePath(name), QDir(ids).filePath(name));
-        w->action("action_auto_upgrade")->setChecked(false);
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
-        w->choose_path(ids);
-        check();
-    }
+// The sample folder checked in the window; each run's findings have come.
+struct CheckedSamples : test::CheckedSampleFolder {
+    CheckedSamples() { waitForFindings(); }
 
     void check()
     {
-        w->start_check_thread();
-        EXPECT_TRUE(w.finishRun());
+        test::CheckedSampleFolder::check();
+        waitForFindings();
+    }
+    void waitForFindings()
+    {
         EXPECT_TRUE(test::waitUntil([&] { return w->lastFindings() != nullptr; }));
     }
 

@@ -29,26 +29,7 @@ namespace {
 
 // The sample folder copied into the test's working folder, checked in the
 // window, which is shown.
-struct CheckedSamples {
-    test::WorkingFolder folder;
-    test::TestWindow w;
-    QString ids;
-
-    CheckedSamples()
-    {
-        ids = QDir(folder.path()).filePath(QStringLiteral("ids"));
-        QDir().mkpath(ids);
-        const QDir samples(test::sourcePath(QStringLiteral("samples/ids")));
-        for (const QString &name : samples.entryList(QDir::Files))
-            QFile::copy(samples.filePath(name), QDir(ids).filePath(name));
-        w->action("action_auto_upgrade")->setChecked(false);
-        w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
-        w->choose_path(ids);
-        w->start_check_thread();
-        EXPECT_TRUE(w.finishRun());
-    }
-
+struct CheckedSamples : test::CheckedSampleFolder {
     ReportPane *pane() const { return w->pane(); }
 
     // The first line whose place lies in a workbook whose name starts with

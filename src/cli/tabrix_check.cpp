@@ -503,7 +503,7 @@ QStringList findingsSummary(const FindingsSink &findings)
     if (!gone.empty()) {
         lines << QStringLiteral("已接受但本次没有出现的问题（已改正、文字已改变或本次没有检查）：%1 个").arg(gone.size());
         for (const FindingKey &key : gone)
-            lines << QStringLiteral("  ") + accepted_key_text(key);
+            lines << QStringLiteral("· ") + accepted_key_text(key);
     }
     return lines;
 }

@@ -2,6 +2,7 @@
 
 #include "report_pane.h"
 #include "sheet_view.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -118,6 +119,25 @@ QString TestWindow::paneText() const
 QStringList TestWindow::paneLines() const
 {
     return paneText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+CheckedSampleFolder::CheckedSampleFolder() : ids(QDir(folder.path()).filePath(QStringLiteral("ids")))
+{
+    QDir().mkpath(ids);
+    const QDir samples(sourcePath(QStringLiteral("samples/ids")));
+    for (const QString &name : samples.entryList(QDir::Files))
+        QFile::copy(samples.filePath(name), QDir(ids).filePath(name));
+    w->action("action_auto_upgrade")->setChecked(false);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+    w->choose_path(ids);
+    check();
+}
+
+void CheckedSampleFolder::check()
+{
+    w->start_check_thread();
+    EXPECT_TRUE(w.finishRun());
 }
 
 } // namespace tabrix::test

@@ -122,4 +122,16 @@ struct TestWindow {
     QStringList paneLines() const;
 };
 
+// A copy of the sample folder in a fresh working folder, chosen in the
+// window, which is shown, and checked once.
+struct CheckedSampleFolder {
+    WorkingFolder folder;
+    TestWindow w;
+    QString ids; // the copy
+
+    CheckedSampleFolder();
+    // Runs the check again and waits for its end.
+    void check();
+};
+
 } // namespace tabrix::test
