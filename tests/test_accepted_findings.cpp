@@ -211,3 +211,27 @@ TEST(FindingsSink, NewOnlyLeavesAcceptedFindingsOut)
     EXPECT_EQ(out.lines(), (QStringList{"banner", "new"}));
     EXPECT_EQ(sink.findings().size(), 2u); // still counted
 }
+
+TEST(FindingsSink, ALineCutOffByAFailureKeepsItsWrites)
+{
+    for (const bool newOnly : {false, true}) {
+        SCOPED_TRACE(newOnly);
+        RecordingSink out;
+        FindingsSink sink(out, {}, newOnly);
+        {
+            const PlaceScope at(sink, sheetPlace("/ids/25.xls", "s", 3));
+            sink.piece("half a line");
+            // Without new-only the writes go on at once, as a run makes them.
+            EXPECT_EQ(out.writes().size(), newOnly ? 0 : 1);
+            sink.failureLine("检查中止：x");
+        }
+        EXPECT_EQ(out.writes().value(0), "half a line");
+        EXPECT_EQ(out.failure(), "检查中止：x");
+
+        RecordingSink endless;
+        FindingsSink unended(endless, {}, newOnly);
+        unended.piece("no line end");
+        unended.finish();
+        EXPECT_EQ(endless.writes(), QStringList{"no line end"});
+    }
+}

@@ -559,6 +559,7 @@ int checkPath(const Options &o)
 
     FindingsSink findings(sink, accepted.entries, options.newOnly);
     const CheckRunEnd end = check_run(findings, path, o.scope);
+    findings.finish();
     int status = end == CheckRunEnd::Completed ? completed : ExitFailed;
     int notAccepted = findings.newCount();
     QStringList notes;

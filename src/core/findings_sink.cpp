@@ -29,43 +29,62 @@ FindingsSink::FindingsSink(ReportSink &next, const std::vector<AcceptedEntry> &a
 {
 }
 
-void FindingsSink::write(const QString &text, const Place &)
+void FindingsSink::write(const QString &text, const Place &place)
 {
-    // A line's writes wait for its end, which says whether it is a finding
-    // that stays out.
     std::lock_guard lock(mutex_);
     lineWrites_ << text;
+    // Only leaving accepted findings out needs a line's end before its
+    // writes go on; otherwise they go on as they come.
+    if (newOnly_)
+        lineWritePlaces_.push_back(place);
+    else
+        next_.write(text, place);
+}
+
+void FindingsSink::forwardPending()
+{
+    if (newOnly_)
+        for (int i = 0; i < lineWrites_.size(); ++i)
+            next_.write(lineWrites_[i], lineWritePlaces_[std::size_t(i)]);
+    lineWrites_.clear();
+    lineWritePlaces_.clear();
 }
 
 void FindingsSink::endLine(const Place &place)
 {
     std::lock_guard lock(mutex_);
-    const QStringList writes = std::exchange(lineWrites_, {});
     if (!is_finding_place(place)) {
-        for (const QString &w : writes)
-            next_.write(w, place);
+        forwardPending();
         next_.endLine(place);
         return;
     }
     cli::LineWrites line;
-    for (const QString &w : writes)
+    for (const QString &w : lineWrites_)
         line.add(w);
     const auto form = forms_.find(place.workbook);
     Finding finding{form == forms_.end() ? QString() : form->second, place, line.text, line.markup, false};
     finding.accepted = matcher_.take(finding.key());
     findings_.push_back(finding);
-    if (newOnly_ && finding.accepted)
+    if (newOnly_ && finding.accepted) {
+        lineWrites_.clear();
+        lineWritePlaces_.clear();
         return;
-    for (const QString &w : writes)
-        next_.write(w, place);
+    }
+    forwardPending();
     next_.endFindingLine(place, finding.accepted);
 }
 
 void FindingsSink::failureLine(const QString &text)
 {
     std::lock_guard lock(mutex_);
-    lineWrites_.clear();
+    forwardPending();
     next_.failureLine(text);
+}
+
+void FindingsSink::finish()
+{
+    std::lock_guard lock(mutex_);
+    forwardPending();
 }
 
 void FindingsSink::workbookForm(const QString &path, const QString &form)

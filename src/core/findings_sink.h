@@ -1,9 +1,10 @@
 #pragma once
 // The findings of a check run as they pass to the run's own sink: each line
 // that speaks of a workbook is a finding, told by form and judged against
-// the accepted findings. The sink behind sees every line unchanged, a
+// the accepted findings. The sink behind sees every write as it comes and a
 // finding's line end as `endFindingLine` with whether it is accepted; with
-// `newOnly` the accepted findings do not reach it at all.
+// `newOnly` a line's writes wait for its end, and the accepted findings do
+// not reach it at all.
 #include "accepted_findings.h"
 #include "report.h"
 
@@ -36,13 +37,19 @@ public:
     // Accepted findings of the run's workbooks that the run did not find
     // (fixed, or changed so that they read otherwise).
     std::vector<FindingKey> acceptedNotFound() const;
+    // Hands on the writes of a line that never ended (with `newOnly`), once
+    // the run is over.
+    void finish();
 
 private:
     mutable std::mutex mutex_;
     ReportSink &next_;
     AcceptedMatcher matcher_;
     bool newOnly_;
+    void forwardPending();
+
     QStringList lineWrites_; // the line being written
+    std::vector<Place> lineWritePlaces_;
     std::map<QString, QString> forms_; // workbook path -> form
     std::vector<Finding> findings_;
 };
