@@ -297,3 +297,42 @@ TEST(WaitInRun, WaitsForWhatOtherPiecesGiveBack)
         EXPECT_EQ(most, 1) << threads;
     }
 }
+
+namespace {
+
+// Threads that have done work, counted once each: a thread's own copy of
+// this marker is made when the thread first runs a piece.
+std::atomic<int> threadsThatWorked{0};
+void noteThisThread()
+{
+    thread_local const bool counted = (++threadsThatWorked, true);
+    (void)counted;
+}
+
+} // namespace
+
+// While a run's threads are kept, runs of pieces one after another (and
+// inside one another) all use them: no more threads than the run has ever
+// do work, where each run would otherwise start threads of its own.
+TEST(RunPool, RunsOneAfterAnotherKeepTheSameThreads)
+{
+    noteThisThread();
+    const int before = threadsThatWorked;
+    {
+        const RunPool threads(3);
+        for (int round = 0; round < 4; ++round) {
+            RecordingSink sink;
+            Pieces pieces(6, [](ReportSink &out) {
+                noteThisThread();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                for_each_index(3, [](int) { noteThisThread(); }, 3);
+                out.line(QStringLiteral("x"));
+            });
+            run_in_order(sink, pieces, 3);
+            EXPECT_EQ(sink.lines().size(), 6);
+            for_each_index(5, [](int) { noteThisThread(); }, 3);
+        }
+    }
+    // The calling thread and the run's two others.
+    EXPECT_LE(threadsThatWorked - before, 2);
+}

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "format.h"
 #include "inspect.h"
+#include "ordered_work.h"
 #include "platform.h"
 #include "path_kind.h"
 
@@ -49,6 +50,7 @@ CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
 {
     sink.line(kStartLine);
     try {
+        const RunPool threads;
         dispatch(sink, path, scope, routing);
         return CheckRunEnd::Completed;
     } catch (const RunStopped &) {

@@ -279,6 +279,20 @@ void for_each_index(int count, const std::function<void(int)> &work, int threads
             std::rethrow_exception(f);
 }
 
+struct RunPool::Threads {
+    explicit Threads(int workers) : pool(workers), joined(&pool) {}
+    WorkerPool pool;
+    WorkerPool::Joined joined;
+};
+
+RunPool::RunPool(int threads)
+{
+    if (threads > 1 && !WorkerPool::current())
+        threads_ = std::make_unique<Threads>(threads - 1);
+}
+
+RunPool::~RunPool() = default;
+
 void wait_in_run(const std::function<bool()> &ready)
 {
     if (WorkerPool *pool = WorkerPool::current()) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tabrix {
@@ -64,6 +65,24 @@ std::vector<int> largest_first(const std::vector<std::size_t> &work);
 // caller's stop request.
 void for_each_index(int count, const std::function<void(int)> &work, int threads = run_threads(),
                     const std::vector<int> &startFirst = {});
+
+// The threads of one check run, from its start to its end: every run of
+// pieces that is made while it lives, on this thread or on the threads
+// themselves, uses them instead of starting threads of its own, so the
+// run's steps one after another keep the same threads. Made inside another
+// (or for one thread) it does nothing. The threads take over the stop
+// request of the thread that makes it.
+class RunPool {
+public:
+    explicit RunPool(int threads = run_threads());
+    ~RunPool();
+    RunPool(const RunPool &) = delete;
+    RunPool &operator=(const RunPool &) = delete;
+
+private:
+    struct Threads;
+    std::unique_ptr<Threads> threads_;
+};
 
 // Waits until `ready()` holds, which other pieces of the run make true (it
 // is asked again whenever a piece ends); meanwhile this thread runs queued
