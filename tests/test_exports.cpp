@@ -196,6 +196,30 @@ TEST_F(ExportTest, Form31ExportsRefuseWhatIsNotAForm31Workbook)
     }
 }
 
+TEST_F(ExportTest, ExportLinesShowCellTextsHoldingAngleBrackets)
+{
+    // A "<" of a sheet name or cell would open markup in the pane and hide
+    // the rest of the line: every quoted value arrives escaped, once.
+    const QString path = at("f.xls");
+    const FormSheet good = sheet31("", "CP1", "段A").record("应用进程ID", "1");
+    const struct {
+        const char *what;
+        std::vector<FormSheet> sheets;
+        QString line;
+    } cases[] = {
+        {"sheet name", {good, sheet31("<s2>", "", "段A")}, "sheet: '&lt;s2&gt;'所属包名称'nan'为空"},
+        {"escaped-looking sheet name", {good, sheet31("&lt;s2", "", "段A")}, "sheet: '&lt;s2'所属包名称'nan'为空"},
+        {"values of a clash",
+         {sheet31("", "C<1", "段A").record("应用进程ID", "<1>"), sheet31("s2", "C<1", "段A").record("应用进程ID", "2>")},
+         "CCSDS的'C&lt;1'的应用进程ID已经有值:'&lt;1&gt;'，检查到重复出现值:'2&gt;'"},
+    };
+    for (const auto &c : cases) {
+        RecordingSink sink;
+        export_ccsds_payload_info(sink, path, environmentOf({{path, workbookOf(path, "31", c.sheets)}}));
+        EXPECT_EQ(texts(sink).value(0), c.line) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Failures: a description leaves the export and no file is written.
 

@@ -20,7 +20,7 @@ QFileInfoList xls_entries(const QString &folder)
 {
     if (!platform::folder_may_be_listed(folder))
         throw Failure(line_text(u"无法读取文件夹'%1'：没有权限列出或查看其中的文件")
-                          .arg(html_lt_gt(platform::native_path(folder))));
+                          .arg(platform::native_path(folder)));
     const QFileInfoList all = QDir(folder).entryInfoList(
         QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
     QFileInfoList out;

@@ -3,6 +3,7 @@
 #include "cell_text.h"
 
 #include "errors.h"
+#include "line_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,17 +12,6 @@
 #include <string>
 
 namespace tabrix {
-
-QString html_lt_gt(const QString &text)
-{
-    // Most texts hold neither: they are handed back shared, not copied.
-    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('>')))
-        return text;
-    QString out = text;
-    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -77,7 +67,7 @@ LuhaoPieces luhaoPieces(const QString &text)
     if (!digitsOnly)
         return {start, end};
     if (start.isEmpty() || end.isEmpty())
-        throw Failure(QStringLiteral("路号'%1'的起止字节缺少数字，无法计算字节数").arg(html_lt_gt(text)));
+        throw Failure(line_text(u"路号'%1'的起止字节缺少数字，无法计算字节数").arg(text));
     return {start, end, true};
 }
 
@@ -259,7 +249,7 @@ Number parse_number(const QString &text, NumberMode mode)
     if (auto n = try_parse_number(text, mode))
         return std::move(*n);
     const QString what = mode == NumberMode::Integer ? QStringLiteral("整数") : QStringLiteral("数字");
-    throw Failure(QStringLiteral("无法将'%1'读作%2").arg(html_lt_gt(text), what));
+    throw Failure(line_text(u"无法将'%1'读作%2").arg(text, what));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,10 @@
 #pragma once
 // Value helpers shared by the checks, and the writing of lists and sets
 // inside report lines.
+// The values these helpers give go into report lines through the line
+// template, which also escapes them (`html_lt_gt`).
+#include "line_text.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,9 +14,6 @@
 #include <variant>
 
 namespace tabrix {
-
-// Escapes "<" and ">" so a value survives the rich-text pane.
-QString html_lt_gt(const QString &text);
 
 // ---------------------------------------------------------------------------
 // 路号: byte positions written "start-end".

@@ -1,6 +1,7 @@
 #include "inspect.h"
 
 #include "format.h"
+#include "line_text.h"
 #include "ordered_work.h"
 #include "stop.h"
 #include "workbook.h"
@@ -32,8 +33,8 @@ void writeFoundTable(ReportSink &sink, const FoundForms &found)
     sink.line(kFoundHeader);
     sink.line(repeated("+*", 50));
     for (const auto &[form, path] : found) {
-        sink.line(QStringLiteral("<font color=salmon>*   单号%1:路径'%2'</font>")
-                      .arg(form.leftJustified(4, QLatin1Char(' ')), html_lt_gt(path)));
+        sink.line(line_text(u"<font color=salmon>*   单号%1:路径'%2'</font>")
+                      .arg(form.leftJustified(4, QLatin1Char(' ')), path));
     }
     sink.line(repeated("+*", 50));
     sink.line(kStartHeader);
@@ -77,8 +78,8 @@ void inspect(ReportSink &sink, const QString &folder, const Scope &scope, const 
 {
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.exists()) {
-        sink.line(QStringLiteral("<font color=red>不存在路径: %1</font>")
-                      .arg(html_lt_gt(folder.isEmpty() ? folder : native_absolute_path(info))));
+        sink.line(line_text(u"<font color=red>不存在路径: %1</font>")
+                      .arg(folder.isEmpty() ? folder : native_absolute_path(info)));
         return;
     }
 

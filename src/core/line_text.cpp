@@ -1,7 +1,6 @@
 #include "line_text.h"
 
 #include "errors.h"
-#include "format.h"
 
 namespace tabrix {
 
@@ -33,6 +32,17 @@ int placeholderAt(const QString &pattern, int i, int &length)
 }
 
 } // namespace
+
+QString html_lt_gt(const QString &text)
+{
+    // Most texts hold neither: they are handed back shared, not copied.
+    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('>')))
+        return text;
+    QString out = text;
+    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return out;
+}
 
 void LineText::add(const QString &text)
 {

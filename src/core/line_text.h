@@ -25,6 +25,10 @@
 
 namespace tabrix {
 
+// Escapes "<" and ">" so a value survives the rich-text pane; nothing else
+// changes (an "&" is left alone).
+QString html_lt_gt(const QString &text);
+
 // Rich text of the program's own (tags, a line already made of escaped
 // values) that goes into a line as it stands.
 struct Markup {

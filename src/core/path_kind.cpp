@@ -60,7 +60,7 @@ ChosenKind chosen_path_kind(const QString &path)
         break;
     }
     const QString shown = platform::native_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    throw Failure(line_text(u"无法打开'%1'：%2").arg(html_lt_gt(shown), reasonOf(status)));
+    throw Failure(line_text(u"无法打开'%1'：%2").arg(shown, reasonOf(status)));
 }
 
 QString with_visible_name_bytes(const QString &text)

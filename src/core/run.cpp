@@ -3,6 +3,7 @@
 #include "background_release.h"
 #include "check_run.h"
 #include "format.h"
+#include "line_text.h"
 #include "ordered_work.h"
 #include "workbook.h"
 
@@ -50,7 +51,7 @@ bool refuseNonXlsPath(ReportSink &sink, const QString &path)
 {
     if (hasXlsExtension(path))
         return false;
-    sink.line(QStringLiteral("<font color=red>请确认'%1'是否为excel文件</font>").arg(html_lt_gt(path)));
+    sink.line(line_text(u"<font color=red>请确认'%1'是否为excel文件</font>").arg(path));
     return true;
 }
 
@@ -106,9 +107,9 @@ void checkWorkbook(ReportSink &sink, const QString &path, const Workbook &wb, co
     const std::optional<QString> form = wb.formNumber();
     const auto route = form ? routing.forms.find(*form) : routing.forms.end();
     if (route == routing.forms.end()) {
-        sink.line(QStringLiteral("<font color=red>请确认是否是25单、27.1单、27.2单、27.3单、27.4单、30单或31单，"
-                                 "这里检查到是%1单</font>")
-                      .arg(html_lt_gt(form.value_or(QStringLiteral("None")))));
+        sink.line(line_text(u"<font color=red>请确认是否是25单、27.1单、27.2单、27.3单、27.4单、30单或31单，"
+                            u"这里检查到是%1单</font>")
+                      .arg(form.value_or(QStringLiteral("None"))));
         return;
     }
 

@@ -54,13 +54,13 @@ bool refusedExtension(ReportSink &sink, const QString &path)
 {
     if (hasXlsExtension(path))
         return false;
-    sink.plainLine(line_text(u"<font color=red>请确认'%1'是否为excel文件</font>").arg(html_lt_gt(path)));
+    sink.plainLine(line_text(u"<font color=red>请确认'%1'是否为excel文件</font>").arg(path));
     return true;
 }
 
 QString formShown(const std::optional<QString> &form)
 {
-    return html_lt_gt(form.value_or(QStringLiteral("None")));
+    return form.value_or(QStringLiteral("None"));
 }
 
 // A form-31 workbook, or nothing after the refusal line.
@@ -89,7 +89,7 @@ NamedRows namedRows(const SheetGrid &grid, int beginRow)
     NamedRows out{extractTable(grid, beginRow), {}};
     for (const QString &label : {kNameLabel, kValueLabel}) {
         if (!out.table.hasLabel(label))
-            throw Failure(line_text(u"导出中止：工作表'%1'的表格中没有找到列'%2'").arg(html_lt_gt(grid.name()), label));
+            throw Failure(line_text(u"导出中止：工作表'%1'的表格中没有找到列'%2'").arg(grid.name(), label));
     }
     QString above;
     for (int i = 0; i < out.table.recordCount(); ++i) {
@@ -98,14 +98,14 @@ NamedRows namedRows(const SheetGrid &grid, int beginRow)
         if (v.type == CellType::Empty) {
             if (i == 0)
                 throw Failure(line_text(u"导出中止：工作表'%1'第%2行的%3为空，上面没有可沿用的%3")
-                                  .arg(html_lt_gt(grid.name()))
+                                  .arg(grid.name())
                                   .arg(rec.row().row)
                                   .arg(kNameLabel));
         } else if (v.type != CellType::Text) {
             throw Failure(line_text(u"导出中止：工作表'%1'第%2行的%3'%4'不是文字")
-                              .arg(html_lt_gt(grid.name()))
+                              .arg(grid.name())
                               .arg(rec.row().row)
-                              .arg(kNameLabel, html_lt_gt(rec.text(kNameLabel))));
+                              .arg(kNameLabel, rec.text(kNameLabel)));
         } else {
             above = v.text;
         }
@@ -120,11 +120,11 @@ QString feedingValue(const SheetGrid &grid, const Record &rec, const QString &na
     const CellValue &v = rec.value(kValueLabel);
     if (v.type != CellType::Text)
         throw Failure(line_text(u"导出中止：工作表'%1'第%2行%3为'%4'的值%5")
-                          .arg(html_lt_gt(grid.name()))
+                          .arg(grid.name())
                           .arg(rec.row().row)
-                          .arg(kNameLabel, html_lt_gt(name),
+                          .arg(kNameLabel, name,
                                v.type == CellType::Empty ? QStringLiteral("为空")
-                                                         : line_text(u"'%1'不是文字").arg(html_lt_gt(rec.text(kValueLabel)))));
+                                                         : line_text(u"'%1'不是文字").arg(rec.text(kValueLabel))));
     return v.text;
 }
 
@@ -202,9 +202,9 @@ std::optional<std::pair<QString, int>> fieldValue(const SheetGrid &grid, const N
     return joinedValues(grid, rows, passes);
 }
 
-QString sheetLine(const char *format, const QString &sheet, const QString &value)
+QString sheetLine(const char16_t *format, const QString &sheet, const QString &value)
 {
-    return QString::fromUtf8(format).arg(html_lt_gt(sheet), html_lt_gt(value));
+    return line_text(format).arg(sheet, value);
 }
 
 } // namespace
@@ -230,13 +230,13 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
     const bool walked = forEachFormSheet(sink, *wb, [&](int, const SheetGrid &grid, const Place &) {
         device = grid.metadata(kDeviceRow, kDeviceCol);
         if (device == QLatin1String("nan")) {
-            sink.line(sheetLine("sheet: '%1'的设备名称'%2'为空", grid.name(), device),
+            sink.line(sheetLine(u"sheet: '%1'的设备名称'%2'为空", grid.name(), device),
                       CellRef::gridCell(kDeviceRow, kDeviceCol));
             return false;
         }
         const QString ccsdsCell = grid.metadata(kCcsdsRow, kCcsdsCol);
         if (ccsdsCell == QLatin1String("nan")) {
-            sink.line(sheetLine("sheet: '%1'所属包名称'%2'为空", grid.name(), ccsdsCell),
+            sink.line(sheetLine(u"sheet: '%1'所属包名称'%2'为空", grid.name(), ccsdsCell),
                       CellRef::gridCell(kCcsdsRow, kCcsdsCol));
             return false;
         }
@@ -244,7 +244,7 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
         ccsds.slot({ccsdsName}, kNullFields);
         const QString payloadCell = grid.metadata(kPayloadRow, kPayloadCol);
         if (payloadCell == QLatin1String("nan")) {
-            sink.line(sheetLine("sheet: '%1'所属数据段名'%2'为空", grid.name(), payloadCell),
+            sink.line(sheetLine(u"sheet: '%1'所属数据段名'%2'为空", grid.name(), payloadCell),
                       CellRef::gridCell(kPayloadRow, kPayloadCol));
             return false;
         }
@@ -265,10 +265,10 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
             }
             const QString line =
                 isCcsds ? line_text(u"CCSDS的'%1'的%2已经有值:'%3'，检查到重复出现值:'%4'")
-                              .arg(html_lt_gt(ccsdsName), rule.label, html_lt_gt(kept), html_lt_gt(joined))
+                              .arg(ccsdsName, rule.label, kept, joined)
                         : line_text(u"载荷源包(所属数据段名)'%1'的%2已经有值:'%3'，检查到重复出现值:'%4'")
-                              .arg(html_lt_gt(payloadId.join(QLatin1Char('&'))), rule.label, html_lt_gt(kept),
-                                   html_lt_gt(joined));
+                              .arg(payloadId.join(QLatin1Char('&')), rule.label, kept,
+                                   joined);
             sink.line(line, CellRef::gridRowOnly(gridRow));
         }
         return true;
@@ -296,7 +296,7 @@ int export_ccsds_payload_info(ReportSink &sink, const QString &path, const Expor
         if (allNull(f))
             sink.line(line_text(u"发现所属包名称为'%1'的CCSDS里面的数据类型标识, 应用进程ID, 子系统标识, "
                                 u"包数据长度都为空，请检查IDS")
-                          .arg(html_lt_gt(key[0])));
+                          .arg(key[0]));
     }
     sink.plainLine(kSpacer);
     announce_export(sink, QStringLiteral("<font color=orange size=5>导出CCSDS包信息成功，请在下面文件或文件夹中查看：</font>"),
@@ -341,7 +341,7 @@ long long pageNumber(const QString &pageText, const QString &sheet)
             return *v;
     }
     throw Failure(line_text(u"导出中止：工作表'%1'的页码'%2'中的'%3'不是整数")
-                      .arg(html_lt_gt(sheet), html_lt_gt(pageText), html_lt_gt(middle)));
+                      .arg(sheet, pageText, middle));
 }
 
 // The page cell's text before its first full-width comma (all of it when
@@ -383,13 +383,13 @@ int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnviro
         const CellValue deviceCode = grid.valueAsRead(kDeviceCodeRow, kDeviceCodeCol);
         const QString ccsdsName = cleaned(grid.metadata(kCcsdsRow, kCcsdsCol));
         if (ccsdsName == QLatin1String("nan")) {
-            sink.line(sheetLine("sheet: '%1'的所属包名称'%2'为空", grid.name(), ccsdsName),
+            sink.line(sheetLine(u"sheet: '%1'的所属包名称'%2'为空", grid.name(), ccsdsName),
                       CellRef::gridCell(kCcsdsRow, kCcsdsCol));
             return false;
         }
         QString packetCode = cleaned(grid.metadata(kPacketCodeRow, kPacketCodeCol));
         if (packetCode == QLatin1String("nan")) {
-            sink.line(sheetLine("sheet: '%1'的包代号'%2'为空", grid.name(), packetCode),
+            sink.line(sheetLine(u"sheet: '%1'的包代号'%2'为空", grid.name(), packetCode),
                       CellRef::gridCell(kPacketCodeRow, kPacketCodeCol));
             packetCode = kNull;
         }
@@ -397,7 +397,7 @@ int export_31_page_num(ReportSink &sink, const QString &path, const ExportEnviro
         const QString pageText = pageTextOf(grid.metadata(kPageRow, kPageCol));
         if (deviceCode.type != CellType::Text)
             throw Failure(line_text(u"导出中止：工作表'%1'的设备代号'%2'%3")
-                              .arg(html_lt_gt(grid.name()), html_lt_gt(grid.text(kDeviceCodeRow, kDeviceCodeCol)),
+                              .arg(grid.name(), grid.text(kDeviceCodeRow, kDeviceCodeCol),
                                    deviceCode.type == CellType::Empty ? QStringLiteral("为空")
                                                                       : QStringLiteral("不是文字")));
         pages.assign({ccsdsName, packetCode, deviceCode.text}, {pageText, grid.name()});
@@ -487,7 +487,7 @@ FormCommands get_27_info_single(ReportSink &sink, const QString &path, const Exp
     const bool walked = forEachFormSheet(sink, wb, [&](int, const SheetGrid &grid, const Place &) {
         const QString code = grid.metadata(kInjectionRow, kInjectionCol);
         if (code == QLatin1String("nan")) {
-            sink.line(sheetLine("sheet: '%1'的注入代号'%2'为空", grid.name(), code),
+            sink.line(sheetLine(u"sheet: '%1'的注入代号'%2'为空", grid.name(), code),
                       CellRef::gridCell(kInjectionRow, kInjectionCol));
             return false;
         }
@@ -496,7 +496,7 @@ FormCommands get_27_info_single(ReportSink &sink, const QString &path, const Exp
         const QStringList pageParts = pageCell.split(kFullWidthComma);
         if (pageParts.size() < 2)
             throw Failure(line_text(u"导出中止：工作表'%1'的页码'%2'中没有全角逗号'，'")
-                              .arg(html_lt_gt(grid.name()), html_lt_gt(pageCell)));
+                              .arg(grid.name(), pageCell));
         out.totalText = pageParts[1];
         CommandEntry entry;
         entry.pageText = pageParts[0];
@@ -577,7 +577,7 @@ int export_27_page_num(ReportSink &sink, const QString &path27_1, const QString 
                 missing << key.join(QLatin1Char('&'));
         if (!missing.isEmpty())
             sink.plainLine(line_text(u"在'%1单'中出现，但在'27.4单'未出现(注入代号&标识域&数据类型标识符&载荷子系统标识符)：%2")
-                               .arg(kCommandForms[f], html_lt_gt(brace_set(missing))));
+                               .arg(kCommandForms[f], brace_set(missing)));
     }
 
     if (ranges[3].empty())

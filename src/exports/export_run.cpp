@@ -33,7 +33,7 @@ QString rule(const char *piece)
 
 void missingPath(ReportSink &sink, const QString &path)
 {
-    sink.plainLine(line_text(u"<font color=red>不存在路径: %1</font>").arg(html_lt_gt(path)));
+    sink.plainLine(line_text(u"<font color=red>不存在路径: %1</font>").arg(path));
 }
 
 // Reads the folder once and lists what it found; nothing after the line
@@ -50,7 +50,7 @@ std::optional<FolderWorkbooks> scanAndList(ReportSink &sink, const QString &fold
     sink.plainLine(rule("+*"));
     for (const auto &[form, path] : found) {
         sink.plainLine(line_text(u"<font color=salmon>*   单号%1:路径'%2'</font>")
-                           .arg(form.leftJustified(4, QLatin1Char(' ')), html_lt_gt(path)));
+                           .arg(form.leftJustified(4, QLatin1Char(' ')), path));
     }
     sink.plainLine(rule("+*"));
     return read;
@@ -182,7 +182,7 @@ ExportRunEnd run_export(ReportSink &sink, const std::function<void()> &driver)
     } catch (const std::bad_alloc &) {
         sink.failureLine(QStringLiteral("导出中止：内存不足"));
     } catch (const std::exception &e) {
-        sink.failureLine(one_line(line_text(u"导出中止：内部错误（%1）").arg(html_lt_gt(QString::fromUtf8(e.what())))));
+        sink.failureLine(one_line(line_text(u"导出中止：内部错误（%1）").arg(QString::fromUtf8(e.what()))));
     } catch (...) {
         sink.failureLine(QStringLiteral("导出中止：未知错误"));
     }

@@ -79,12 +79,12 @@ QString shownDevice(const QString &device)
         else
             visible += c;
     }
-    return html_lt_gt(quote_item(ListItem::ofText(visible)));
+    return quote_item(ListItem::ofText(visible));
 }
 
 QString linkLine(const QString &caption, const QString &uri, const QString &label)
 {
-    return QStringLiteral("<font size=6>%1: <a href=\"%2\">%3</a></font>").arg(caption, uri, html_lt_gt(label));
+    return line_text(u"<font size=6>%1: <a href=\"%2\">%3</a></font>").arg(caption, Markup{uri}, label);
 }
 
 // The URI of an export path; a relative path is taken from the working folder,
@@ -96,7 +96,7 @@ QString uriOf(const QString &path)
     const QString absolute = platform::native_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     if (std::optional<QString> uri = file_uri(absolute))
         return *uri;
-    throw Failure(line_text(u"无法为路径'%1'生成文件链接").arg(html_lt_gt(path)));
+    throw Failure(line_text(u"无法为路径'%1'生成文件链接").arg(path));
 }
 
 // Writes the table as an .xlsx file at `path`; throws Failure, whose
@@ -228,7 +228,7 @@ void require_file_name_fits(const QString &fullPath)
     const QString name = QFileInfo(fullPath).fileName();
     if (name.toUtf8().size() > kMaxFileNameBytes)
         throw Failure(line_text(u"导出中止：文件名'%1'超过%2字节，没有写出文件")
-                          .arg(html_lt_gt(name))
+                          .arg(name)
                           .arg(kMaxFileNameBytes));
 }
 
@@ -248,14 +248,14 @@ QString write_export_workbook(const QString &fullPath, const ExportTable &table)
     // folder is told here instead.
     const QString folder = QFileInfo(fullPath).absolutePath();
     if (!QFileInfo(folder).isDir())
-        throw Failure(line_text(u"导出中止：文件夹'%1'不存在，没有写出文件").arg(html_lt_gt(folder)));
+        throw Failure(line_text(u"导出中止：文件夹'%1'不存在，没有写出文件").arg(folder));
 
     const XlsxLibrary &xlsx = xlsx_library();
     const auto write = [&](const QString &scratch) {
         try {
             return writeXlsx(xlsx, scratch, table);
         } catch (const Failure &f) {
-            throw Failure(line_text(u"写出文件'%1'失败（%2）").arg(html_lt_gt(fullPath), f.description()));
+            throw Failure(line_text(u"写出文件'%1'失败（%2）").arg(fullPath, f.description()));
         }
     };
     try {

@@ -3,6 +3,7 @@
 #include "error_texts.h"
 #include "errors.h"
 #include "format.h"
+#include "line_text.h"
 #include "http_exchange.h"
 #include "installer_handover.h"
 #include "release_info.h"
@@ -193,9 +194,8 @@ bool download_latest_release(ReportSink &sink, const QString &latest, const QStr
         return false;
     const QString expectedDigest = *meta->digest;
 
-    sink.plainLine(QStringLiteral("<a href=\"%1\">%2</a>")
-                       .arg(settings.releaseFolder().toString(QUrl::FullyEncoded),
-                            html_lt_gt(settings.serverName)));
+    sink.plainLine(line_text(u"<a href=\"%1\">%2</a>")
+                       .arg(Markup{settings.releaseFolder().toString(QUrl::FullyEncoded)}, settings.serverName));
     sink.plainLine(QStringLiteral("开始下载 Tabrix %1 ...").arg(latest));
 
     HttpExchange exchange(settings.releaseFile(kInstaller), settings);

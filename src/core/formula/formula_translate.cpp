@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "format.h"
+#include "line_text.h"
 #include "formula/formula_eval.h"
 
 #include <QStringView>
@@ -282,8 +283,7 @@ Translation full_formula(ReportSink &sink, const QString &formula)
     // The formula is escaped like every quoted value: a "<" of a condition
     // would otherwise swallow the rest of the line in the rich-text pane.
     if (lower.contains(QLatin1String("log")) && !bothLogForms)
-        sink.line(QStringLiteral("公式'%1'中出现'log'，请确认是否为'ln', '(2)log'或'(10)log'")
-                      .arg(html_lt_gt(formula)));
+        sink.line(line_text(u"公式'%1'中出现'log'，请确认是否为'ln', '(2)log'或'(10)log'").arg(formula));
 
     QStringList lines;
     for (const QString &sub : formula.split(QLatin1Char(';'))) {

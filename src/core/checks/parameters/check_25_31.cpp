@@ -37,16 +37,6 @@ const QString kUpper = QStringLiteral("上限");
 
 const QString kNan = QStringLiteral("nan");
 
-// Findings have no markup of their own. The cell texts quoted in them are
-// escaped, so that a "<" in a cell cannot hide the rest of the line.
-void finding(ReportSink &sink, const QString &text)
-{
-    sink.line(html_lt_gt(text));
-}
-void finding(ReportSink &sink, const QString &text, CellRef cell)
-{
-    sink.line(html_lt_gt(text), cell);
-}
 const QString kMultivalued = QStringLiteral("Multivalued=");
 
 bool isEmptyText(const QString &text)
@@ -125,7 +115,7 @@ void clean(ReportSink &sink, CodeTexts &texts, std::initializer_list<CleanStep> 
             continue;
         text.remove(step.removed);
         // A line about the code itself quotes it after the removal.
-        finding(sink, removalLine(step, texts.code), record.cell(labelOf(step.field)));
+        sink.line(removalLine(step, texts.code), record.cell(labelOf(step.field)));
     }
 }
 
@@ -187,7 +177,7 @@ void checkPacketHeader(ReportSink &sink, const SheetGrid &grid, int sheetNumber)
     for (const Field &f : kFields) {
         grid.metadata(f.cell.row, f.cell.column); // fails on a sheet too short for the header
         if (isEmptyValue(grid.value(f.cell.row, f.cell.column)))
-            finding(sink, QString::fromUtf16(f.line).arg(sheetNumber), at(f.cell));
+            sink.line(line_text(f.line).arg(sheetNumber), at(f.cell));
     }
 }
 
@@ -205,13 +195,13 @@ void checkByteTotal(ReportSink &sink, const SheetGrid &grid, const Table &table,
         if (scope.luhao) {
             const ParaParts parts = para_truncate(t.code);
             if (parts.pieces >= 2 && parts.last != t.luhao)
-                finding(sink, line_text(u"参数代号'%1'与路号'%2'不一致").arg(t.code, t.luhao), record.cell(kCode));
+                sink.line(line_text(u"参数代号'%1'与路号'%2'不一致").arg(t.code, t.luhao), record.cell(kCode));
         }
     }
     const QString length = grid.metadata(kDataLength.row, kDataLength.column);
     const QString totalText = QString::fromStdString(total.get_str());
     if (length != totalText)
-        finding(sink, line_text(u"包代号'%1'所属数据段'%2'的数据长度'%3'与路号总字节数'%4'不匹配")
+        sink.line(line_text(u"包代号'%1'所属数据段'%2'的数据长度'%3'与路号总字节数'%4'不匹配")
                       .arg(grid.metadata(kPacketCode.row, kPacketCode.column),
                            grid.metadata(kSegment.row, kSegment.column), length, totalText),
                   at(kDataLength));
@@ -259,7 +249,7 @@ void reportRepeatsInSheet(ReportSink &sink, const std::vector<std::pair<QString,
     for (std::size_t i : firstSeen) {
         const int n = count.value(codes[i].first);
         if (n > 1)
-            finding(sink, line_text(u"参数代号'%1'在一个sheet中重复出现%2次").arg(codes[i].first, QString::number(n)),
+            sink.line(line_text(u"参数代号'%1'在一个sheet中重复出现%2次").arg(codes[i].first, QString::number(n)),
                       codes[i].second.cell(kCode));
     }
 }
@@ -277,7 +267,7 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
         parts.push_back(luhao_format(e.luhao));
         const LuhaoParts &p = parts.back();
         if (p.byteCount < 1)
-            finding(sink, line_text(u"参数代号'%1'的路号'%2'的起始路号'%3'大于结束路号'%4'或其他错误")
+            sink.line(line_text(u"参数代号'%1'的路号'%2'的起始路号'%3'大于结束路号'%4'或其他错误")
                           .arg(e.combined, e.luhao, p.start, p.end),
                       e.record.cell(kLuhao));
     }
@@ -285,7 +275,7 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
     const QString tail = form31 ? QStringLiteral("不连续") : QStringLiteral("不连续，请确认是否是一个二次复用的起始路号");
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i == 0 && parts[0].start != QLatin1String("0"))
-            finding(sink, QStringLiteral("起始路号不是0"), list[0].record.cell(kLuhao));
+            sink.line(QStringLiteral("起始路号不是0"), list[0].record.cell(kLuhao));
         if (i + 1 == list.size())
             break;
         // A 路号 of one byte is never tested against the next one.
@@ -295,7 +285,7 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
             continue;
         if (readInteger(subOfCombined(list[i].combined)) + 1 == readInteger(subOfCombined(list[i + 1].combined)))
             continue;
-        finding(sink, line_text(u"参数代号'%1'路号'%2-%3'与上一个参数代号'%4'的路号'%5-%6'")
+        sink.line(line_text(u"参数代号'%1'路号'%2-%3'与上一个参数代号'%4'的路号'%5-%6'")
                           .arg(list[i + 1].combined, parts[i + 1].start, parts[i + 1].end, list[i].combined,
                                parts[i].start, parts[i].end)
                       + tail,
@@ -410,7 +400,7 @@ private:
         }
         const QString code = record.text(kCode);
         if (!isEmptyText(code))
-            finding(sink_, line_text(u"路号为空，但参数代号'%1'不为空").arg(code), record.cell(kCode));
+            sink_.line(line_text(u"路号为空，但参数代号'%1'不为空").arg(code), record.cell(kCode));
         return remembered_;
     }
 
@@ -425,10 +415,10 @@ private:
         s.formula = t.formula;
 
         if (s.formula.count(QLatin1Char('(')) != s.formula.count(QLatin1Char(')')))
-            finding(sink_, line_text(u"参数代号'%1'的转换公式'('与')'个数不一样").arg(s.code), record.cell(kFormula));
+            sink_.line(line_text(u"参数代号'%1'的转换公式'('与')'个数不一样").arg(s.code), record.cell(kFormula));
 
         if (const std::optional<Required> missing = firstMissing(s, page_)) {
-            finding(sink_, missing->line, record.cell(*missing->label));
+            sink_.line(missing->line, record.cell(*missing->label));
             return;
         }
 
@@ -436,12 +426,12 @@ private:
             s.sub = QStringLiteral("1");
         const QString combined = s.code + QLatin1Char('/') + s.sub;
         if (!dataTypeFits(s, combined))
-            finding(sink_, line_text(u"参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, s.luhao),
+            sink_.line(line_text(u"参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, s.luhao),
                        record.cell(kDataType));
 
         const Proofreader proofreader = proofreaderOf(s.valueType);
         if (!proofreader) {
-            finding(sink_, line_text(u"参数代号'%1'的显示格式'%2'错误").arg(combined, s.display), record.cell(kValueType));
+            sink_.line(line_text(u"参数代号'%1'的显示格式'%2'错误").arg(combined, s.display), record.cell(kValueType));
             return;
         }
         ParameterTexts p;
@@ -512,7 +502,7 @@ void check(const CheckContext &ctx, int sheetIndex)
     checkLuhaoList(sink, collected.luhaos, form31);
 
     if (table.recordCount() == 0) {
-        finding(sink, QStringLiteral("请确认导出的excel是否正确，检测到内容为空"));
+        sink.line(QStringLiteral("请确认导出的excel是否正确，检测到内容为空"));
         return;
     }
     RecordPass(sink, table, page, scope).run();

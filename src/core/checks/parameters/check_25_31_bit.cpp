@@ -25,16 +25,6 @@ const QString kEndBit = QStringLiteral("结束位");
 
 const QString kNan = QStringLiteral("nan");
 
-// Findings have no markup of their own. The cell texts quoted in them are
-// escaped, so that a "<" in a cell cannot hide the rest of the line.
-void finding(ReportSink &sink, const QString &text)
-{
-    sink.line(html_lt_gt(text));
-}
-void finding(ReportSink &sink, const QString &text, const Place &place)
-{
-    sink.line(html_lt_gt(text), place);
-}
 
 bool digitsOnly(const QString &text)
 {
@@ -102,18 +92,18 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
             const Place subCell = sink.context().at(r.cell(kSub));
 
             if (sub.contains(u'\r')) {
-                finding(sink, line_text(u"参数代号'%1'的子代号包含有换行符").arg(code), subCell);
+                sink.line(line_text(u"参数代号'%1'的子代号包含有换行符").arg(code), subCell);
                 sub.remove(u'\r');
             }
             if (sub.contains(u' ')) {
                 sub.remove(u' ');
-                finding(sink, line_text(u"参数代号'%1'的子代号包含有空格").arg(code), subCell);
+                sink.line(line_text(u"参数代号'%1'的子代号包含有空格").arg(code), subCell);
             }
             if (!isEmptyCellText(luhao) && isEmptyCellText(sub))
-                finding(sink, line_text(u"参数代号'%1'的路号'%2'不为空，但子代号为空").arg(code, luhao), subCell);
+                sink.line(line_text(u"参数代号'%1'的路号'%2'不为空，但子代号为空").arg(code, luhao), subCell);
             if (sub != QLatin1String("/") && !isEmptyCellText(sub) && valueType.contains(u'位')) {
                 if (!digitsOnly(sub)) {
-                    finding(sink, line_text(u"参数代号'%1'的子代号包含0~9以外的字符").arg(code), subCell);
+                    sink.line(line_text(u"参数代号'%1'的子代号包含0~9以外的字符").arg(code), subCell);
                     return false;
                 }
                 c.bits.push_back({luhao, code, sub, dataType, startBit, endBit, itemOf(r, kLuhao), itemOf(r, kCode),
@@ -139,7 +129,7 @@ std::vector<std::size_t> groupStarts(ReportSink &sink, const std::vector<BitReco
         const QString &b = bits[i + 1].sub;
         if (i == 0) {
             if (a != QLatin1String("1"))
-                finding(sink, QStringLiteral("第一个子代号不是1"), bits[0].cell(bits[0].subColumn));
+                sink.line(QStringLiteral("第一个子代号不是1"), bits[0].cell(bits[0].subColumn));
             else
                 starts.push_back(0);
         }
@@ -174,18 +164,18 @@ void checkBitLayout(ReportSink &sink, const std::vector<BitRecord> &bits, std::s
     const QString &code = first.code;
     const std::optional<int> bytes = check_25_31::data_type_bytes(first.dataType);
     if (!bytes) {
-        finding(sink, line_text(u"参数代号'%1'的数据类型'%2'错误").arg(code, first.dataType), first.row);
+        sink.line(line_text(u"参数代号'%1'的数据类型'%2'错误").arg(code, first.dataType), first.row);
         return;
     }
     for (std::size_t k = begin; k < end; ++k)
         if (bits[k].startBit.isEmpty() || !digitsOnly(bits[k].startBit)) {
-            finding(sink, line_text(u"参数代号'%1'的起始位'%2'包含0~9以外的字符").arg(code, bits[k].startBit),
+            sink.line(line_text(u"参数代号'%1'的起始位'%2'包含0~9以外的字符").arg(code, bits[k].startBit),
                       bits[k].cell(bits[k].startColumn));
             return;
         }
     for (std::size_t k = begin; k < end; ++k)
         if (bits[k].endBit.isEmpty() || !digitsOnly(bits[k].endBit)) {
-            finding(sink, line_text(u"参数代号'%1'的结束位'%2'包含0~9以外的字符").arg(code, bits[k].endBit),
+            sink.line(line_text(u"参数代号'%1'的结束位'%2'包含0~9以外的字符").arg(code, bits[k].endBit),
                       bits[k].cell(bits[k].endColumn));
             return;
         }
@@ -194,20 +184,20 @@ void checkBitLayout(ReportSink &sink, const std::vector<BitRecord> &bits, std::s
     const mpz_class topStart = readInteger(first.startBit);
     if (QStringView(first.dataType).left(2) != u"其它") {
         if (topStart != 8 * *bytes - 1)
-            finding(sink, line_text(u"参数代号'%1'的起始位'%2'与数据类型'%3'不一致").arg(code, first.startBit, first.dataType),
+            sink.line(line_text(u"参数代号'%1'的起始位'%2'与数据类型'%3'不一致").arg(code, first.startBit, first.dataType),
                       firstStart);
     } else {
         const mpz_class luhaoBytes = luhao_byte_count(first.luhao);
         if (topStart != 8 * luhaoBytes - 1)
-            finding(sink, line_text(u"参数代号'%1'的起始位'%2'与路号'%3'不一致").arg(code, first.startBit, first.luhao),
+            sink.line(line_text(u"参数代号'%1'的起始位'%2'与路号'%3'不一致").arg(code, first.startBit, first.luhao),
                       firstStart);
     }
     const BitRecord &last = bits[end - 1];
     if (last.endBit != QLatin1String("0"))
-        finding(sink, line_text(u"参数代号'%1'的结束位'%2'不是'0'").arg(code, last.endBit), last.cell(last.endColumn));
+        sink.line(line_text(u"参数代号'%1'的结束位'%2'不是'0'").arg(code, last.endBit), last.cell(last.endColumn));
     for (std::size_t k = begin + 1; k < end; ++k)
         if (readInteger(bits[k].startBit) + 1 != readInteger(bits[k - 1].endBit))
-            finding(sink, line_text(u"参数代号'%1'的起始位'%2'与结束位'%3'错位").arg(code, bits[k].startBit, bits[k - 1].endBit),
+            sink.line(line_text(u"参数代号'%1'的起始位'%2'与结束位'%3'错位").arg(code, bits[k].startBit, bits[k - 1].endBit),
                       bits[k].cell(bits[k].startColumn));
 }
 
@@ -215,19 +205,19 @@ void checkGroup(ReportSink &sink, const std::vector<BitRecord> &bits, std::size_
 {
     const BitRecord &first = bits[begin];
     if (!allSame(bits, begin, end, &BitRecord::luhaoItem))
-        finding(sink, line_text(u"子代号连续，但参数代号'%1'的路号'%2'不同")
+        sink.line(line_text(u"子代号连续，但参数代号'%1'的路号'%2'不同")
                       .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::luhaoItem)),
                   first.row);
     if (!allSame(bits, begin, end, &BitRecord::codeItem))
-        finding(sink, line_text(u"子代号连续，但参数代号'%1'不同").arg(braceSetOf(bits, begin, end, &BitRecord::codeItem)),
+        sink.line(line_text(u"子代号连续，但参数代号'%1'不同").arg(braceSetOf(bits, begin, end, &BitRecord::codeItem)),
                   first.row);
     if (!allSame(bits, begin, end, &BitRecord::typeItem))
-        finding(sink, line_text(u"子代号连续，但参数代号'%1'的数据类型'%2'不同")
+        sink.line(line_text(u"子代号连续，但参数代号'%1'的数据类型'%2'不同")
                       .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::typeItem)),
                   first.row);
     for (std::size_t k = begin + 1; k < end; ++k)
         if (readInteger(bits[k].sub) != readInteger(bits[k - 1].sub) + 1)
-            finding(sink, line_text(u"参数代号'%1'的子代号不连续").arg(first.code), bits[k].cell(bits[k].subColumn));
+            sink.line(line_text(u"参数代号'%1'的子代号不连续").arg(first.code), bits[k].cell(bits[k].subColumn));
     checkBitLayout(sink, bits, begin, end);
 }
 
@@ -241,7 +231,7 @@ void reportRepeatsInWorkbook(ReportSink &sink, const std::vector<FormCode> &code
     for (std::size_t i : firstSeen) {
         const int n = count.value(codes[i].combined);
         if (n > 1)
-            finding(sink, line_text(u"参数代号'%1'在%2单整单中重复出现%3次").arg(codes[i].combined, form, QString::number(n)),
+            sink.line(line_text(u"参数代号'%1'在%2单整单中重复出现%3次").arg(codes[i].combined, form, QString::number(n)),
                       codes[i].place);
     }
 }
@@ -258,7 +248,7 @@ void check(const CheckContext &ctx)
     if (c.ended)
         return;
     if (c.bits.empty()) {
-        finding(sink, QStringLiteral("该单没有子代号超过2个的参数"));
+        sink.line(QStringLiteral("该单没有子代号超过2个的参数"));
         return;
     }
     const std::vector<std::size_t> starts = groupStarts(sink, c.bits);
