@@ -1,9 +1,11 @@
 #include "accepted_findings.h"
 
 #include "errors.h"
+#include "errors.h"
 #include "format.h"
 #include "json_text.h"
 #include "platform.h"
+#include "whole_file.h"
 #include "whole_file.h"
 
 #include <QDateTime>
@@ -177,6 +179,7 @@ bool save_accepted(const QString &file, const std::vector<AcceptedEntry> &entrie
     // Written whole: a failed save leaves the earlier file as it was, and a
     // link of that name is replaced, never written through.
     const QByteArray contents = accepted_json(entries);
+    problem->clear();
     try {
         write_whole_file(file, AtExistingName::Replace, [&](const QString &scratch) {
             QFile out(scratch);

@@ -74,8 +74,9 @@ struct AcceptedLoad {
 };
 // Reads the accepted file at `file`; a missing file holds no entries.
 AcceptedLoad load_accepted(const QString &file);
-// Writes the file whole, through a temporary file renamed over it. Returns
-// false with `problem` set when it could not.
+// Writes the file whole, in a scratch file beside it renamed over it (a
+// link of that name is replaced, its target never written). Returns false
+// with `problem` set when it could not.
 bool save_accepted(const QString &file, const std::vector<AcceptedEntry> &entries, QString *problem);
 
 // An entry accepting `finding` now, by this system's user.
