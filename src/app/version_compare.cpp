@@ -2,6 +2,7 @@
 
 #include "diff/version_diff.h"
 #include "errors.h"
+#include "failure_boundary.h"
 #include "format.h"
 #include "platform.h"
 #include "stop.h"
@@ -55,16 +56,10 @@ void compareVersions(QueuedSink &sink, const QString &oldPath, const QString &ne
     try {
         writeVersionDiff(sink, diff::diff_versions(oldPath, newPath));
         return;
-    } catch (const Failure &f) {
-        failure = f.description();
-    } catch (const std::bad_alloc &) {
-        failure = QStringLiteral("对比中止：内存不足");
-    } catch (const std::exception &e) {
-        failure = QStringLiteral("对比中止：内部错误（%1）").arg(QString::fromUtf8(e.what()));
     } catch (const RunStopped &) {
         throw; // ends the comparison quietly, like a check run
     } catch (...) {
-        failure = QStringLiteral("对比中止：未知错误");
+        failure = describe_failure(std::current_exception(), u"对比");
     }
     sink.failureLine(failureText(failure));
 }

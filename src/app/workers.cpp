@@ -3,6 +3,7 @@
 #include "background_release.h"
 #include "check_run.h"
 #include "errors.h"
+#include "failure_boundary.h"
 #include "findings_sink.h"
 #include "format.h"
 #include "integrations.h"
@@ -99,13 +100,7 @@ void RunUpdateThread::run()
             return;
         msleep(50);
     }
-    try {
-        integrations::startupUpdateCheck(sink_, files_);
-    } catch (const std::exception &e) {
-        sink_.failureLine(one_line(html_lt_gt(QString::fromLocal8Bit(e.what()))));
-    } catch (...) {
-        sink_.failureLine(QStringLiteral("检查更新失败：未知错误"));
-    }
+    run_to_failure_line(sink_, u"检查更新", [this] { integrations::startupUpdateCheck(sink_, files_); });
 }
 
 void StoppableSink::write(const QString &text, const Place &place)
@@ -128,14 +123,8 @@ void WindowTask::run()
         return;
     } catch (const RunStopped &) {
         return; // the window is closing: nothing more to say
-    } catch (const Failure &f) {
-        failure = one_line(f.description());
-    } catch (const std::bad_alloc &) {
-        failure = QStringLiteral("操作中止：内存不足");
-    } catch (const std::exception &e) {
-        failure = one_line(html_lt_gt(QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        failure = QStringLiteral("操作中止：未知错误");
+        failure = describe_failure(std::current_exception(), u"操作");
     }
     try {
         sink_.failureLine(failure);

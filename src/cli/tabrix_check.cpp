@@ -4,6 +4,7 @@
 #include "check_run.h"
 #include "diff_output.h"
 #include "errors.h"
+#include "failure_boundary.h"
 #include "export_run.h"
 #include "findings_report.h"
 #include "findings_sink.h"
@@ -402,12 +403,8 @@ int dumpWorkbook(const QString &path)
         writeWorkbookJson(wb, [](const std::string &piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
         std::fputc('\n', stdout);
         return ExitCompleted;
-    } catch (const Failure &f) {
-        writeTo(stderr, (cli::showControls(one_line(f.description())) + QLatin1Char('\n')).toUtf8());
-    } catch (const std::exception &e) {
-        writeTo(stderr, one_line(QStringLiteral("读取中止：内部错误（%1）").arg(QString::fromUtf8(e.what())))
-                            .append(QLatin1Char('\n'))
-                            .toUtf8());
+    } catch (...) {
+        writeTo(stderr, (cli::showControls(describe_failure(std::current_exception(), u"读取")) + QLatin1Char('\n')).toUtf8());
     }
     return unreadable;
 }

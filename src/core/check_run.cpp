@@ -1,7 +1,6 @@
 #include "check_run.h"
 
-#include "errors.h"
-#include "format.h"
+#include "failure_boundary.h"
 #include "inspect.h"
 #include "ordered_work.h"
 #include "platform.h"
@@ -9,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <exception>
 
 namespace tabrix {
 
@@ -55,14 +53,8 @@ CheckRunEnd check_run(ReportSink &sink, const QString &path, const Scope &scope,
         return CheckRunEnd::Completed;
     } catch (const RunStopped &) {
         return CheckRunEnd::Stopped;
-    } catch (const Failure &f) {
-        sink.failureLine(one_line(f.description()));
-    } catch (const std::bad_alloc &) {
-        sink.failureLine(QStringLiteral("检查中止：内存不足"));
-    } catch (const std::exception &e) {
-        sink.failureLine(one_line(QStringLiteral("检查中止：内部错误（%1）").arg(html_lt_gt(QString::fromUtf8(e.what())))));
     } catch (...) {
-        sink.failureLine(QStringLiteral("检查中止：未知错误"));
+        sink.failureLine(describe_failure(std::current_exception(), u"检查"));
     }
     return CheckRunEnd::Failed;
 }

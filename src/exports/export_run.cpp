@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "export.h"
+#include "failure_boundary.h"
 #include "folder_scan.h"
 #include "format.h"
 #include "path_kind.h"
@@ -174,19 +175,7 @@ std::optional<ExportKind> export_kind_named(const QString &name)
 
 ExportRunEnd run_export(ReportSink &sink, const std::function<void()> &driver)
 {
-    try {
-        driver();
-        return ExportRunEnd::Completed;
-    } catch (const Failure &f) {
-        sink.failureLine(one_line(f.description()));
-    } catch (const std::bad_alloc &) {
-        sink.failureLine(QStringLiteral("导出中止：内存不足"));
-    } catch (const std::exception &e) {
-        sink.failureLine(one_line(line_text(u"导出中止：内部错误（%1）").arg(QString::fromUtf8(e.what()))));
-    } catch (...) {
-        sink.failureLine(QStringLiteral("导出中止：未知错误"));
-    }
-    return ExportRunEnd::Failed;
+    return run_to_failure_line(sink, u"导出", driver) ? ExportRunEnd::Completed : ExportRunEnd::Failed;
 }
 
 ExportRunEnd run_export(ReportSink &sink, ExportKind kind, const QString &ids_dir)

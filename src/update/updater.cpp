@@ -2,6 +2,7 @@
 
 #include "error_texts.h"
 #include "errors.h"
+#include "failure_boundary.h"
 #include "format.h"
 #include "line_text.h"
 #include "http_exchange.h"
@@ -44,13 +45,7 @@ QString percentText(qint64 received, qint64 size)
 template <typename Work>
 void reportingFailures(ReportSink &sink, Work &&work)
 {
-    try {
-        work();
-    } catch (const Failure &failure) {
-        sink.plainLine(failure.description());
-    } catch (const std::exception &error) {
-        sink.plainLine(QString::fromLocal8Bit(error.what()));
-    }
+    run_to_failure_line(sink, u"更新", work);
 }
 
 std::optional<MetaInfo> fetchMetaInfo(const UpdateSettings &settings)
@@ -276,15 +271,7 @@ void ManualUpdate::start()
 void ManualUpdate::runOnWorker(std::function<void()> work, void (ManualUpdate::*then)())
 {
     worker_ = QThread::create([this, work = std::move(work)] {
-        try {
-            work();
-        } catch (const Failure &failure) {
-            sink_->plainLine(one_line(failure.description()));
-            failed_ = true;
-        } catch (const std::exception &error) {
-            sink_->plainLine(one_line(html_lt_gt(QString::fromLocal8Bit(error.what()))));
-            failed_ = true;
-        }
+        failed_ = !run_to_failure_line(*sink_, u"更新", work);
     });
     connect(worker_, &QThread::finished, this, [this, then] {
         worker_->wait();
