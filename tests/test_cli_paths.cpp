@@ -94,7 +94,8 @@ TEST(CliPaths, AnEntryThatIsNoRegularFileEndsTheRunWithItsReason)
 // How to run the built program as a user whom the folders' permissions
 // bind: where the tests run as root (whom they do not bind), through setpriv
 // or runuser as nobody; otherwise directly (an empty prefix). "(none)" when
-// root has neither way.
+// root has neither way, or when nobody cannot reach the built program (a
+// build inside a folder only root may enter).
 QStringList otherUserPrefix()
 {
     QProcess id;
@@ -107,7 +108,11 @@ QStringList otherUserPrefix()
     for (const QStringList &way : ways) {
         QProcess probe;
         probe.start(way.first(), way.mid(1) + QStringList{"id", "-u"});
-        if (probe.waitForFinished() && probe.exitCode() == 0 && probe.readAllStandardOutput().trimmed() != "0")
+        if (!probe.waitForFinished() || probe.exitCode() != 0 || probe.readAllStandardOutput().trimmed() == "0")
+            continue;
+        QProcess program;
+        program.start(way.first(), way.mid(1) + QStringList{TABRIX_BIN_DIR "/tabrix-check", "--version"});
+        if (program.waitForFinished() && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)
             return way;
     }
     return {"(none)"};
@@ -125,7 +130,7 @@ TEST(CliPaths, AFolderTheUserMayNotReadIsAFailureNotAnEmptyFolder)
 {
     const QStringList prefix = otherUserPrefix();
     if (prefix == QStringList{"(none)"})
-        GTEST_SKIP() << "running as root, and neither setpriv nor runuser can run the program as nobody";
+        GTEST_SKIP() << "running as root, and neither setpriv nor runuser can run the built program as nobody";
 
     QTemporaryDir dir;
     QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther |
