@@ -1,6 +1,6 @@
 #include "code_value_viewer.h"
 
-#include "check_run.h"
+#include "stop.h"
 
 #include <QFile>
 #include <QFileInfo>

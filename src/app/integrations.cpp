@@ -1,7 +1,7 @@
 #include "integrations.h"
 
-#include "check_run.h"
 #include "errors.h"
+#include "format.h"
 #include "export_run.h"
 #include "updater.h"
 #include "version.h"

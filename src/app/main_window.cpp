@@ -1,6 +1,5 @@
 #include "main_window.h"
 
-#include "check_run.h"
 #include "check_window.h"
 #include "code_value_viewer.h"
 #include "console_redirect.h"

@@ -8,6 +8,7 @@
 #include "export_run.h"
 #include "findings_report.h"
 #include "findings_sink.h"
+#include "format.h"
 #include "memory_setup.h"
 #include "report.h"
 #include "output_sinks.h"

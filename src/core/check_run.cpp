@@ -5,6 +5,7 @@
 #include "ordered_work.h"
 #include "platform.h"
 #include "path_kind.h"
+#include "stop.h"
 
 #include <QDir>
 #include <QFileInfo>

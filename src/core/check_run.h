@@ -3,11 +3,9 @@
 // folder dispatcher for a folder, the workbook dispatcher for a file, or a
 // line saying the path is neither. A failure that comes out of the
 // dispatchers ends the run as one report line of its description.
-#include "format.h"
 #include "report.h"
 #include "run.h"
 #include "scope.h"
-#include "stop.h"
 
 #include <QString>
 #include <atomic>

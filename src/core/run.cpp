@@ -1,10 +1,10 @@
 #include "run.h"
 
 #include "background_release.h"
-#include "check_run.h"
 #include "format.h"
 #include "line_text.h"
 #include "ordered_work.h"
+#include "stop.h"
 #include "workbook.h"
 
 #include <algorithm>

@@ -8,7 +8,6 @@
 #include "http_exchange.h"
 #include "installer_handover.h"
 #include "release_info.h"
-#include "check_run.h"
 #include "platform.h"
 #include "whole_file.h"
 
