@@ -134,6 +134,23 @@ TEST(Cli, HelpDocumentsTheOptions)
         EXPECT_TRUE(r.out.contains(word)) << word;
 }
 
+// The help lists every check switch by its name with the text of its menu
+// entry, in the order of a scope.
+TEST(Cli, HelpListsTheSwitchesWithTheirMenuTexts)
+{
+    const CliResult r = runTabrixCheck({"--help"});
+    const char kSwitchLines[] = "  --disable 开关[,...]  关闭检查开关，可多次给出。开关名称：\n"
+                                "                          luhao            31单路号与参数名一致性检查\n"
+                                "                          formula          25/31单转换公式换行符和空格检查\n"
+                                "                          func_iden        27.2单功能标识字节数一致性检查\n"
+                                "                          para_repeat      25/31单整单参数代号重复性检查\n"
+                                "                          event_serial     27单事件序号重复性检查\n"
+                                "                          formula_correct  25/31单转换公式正确性检查\n"
+                                "                          caption          27.2单事件参数说明字数限制检查\n"
+                                "                        默认全部开启\n";
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8(kSwitchLines))) << r.out.toStdString();
+}
+
 // The manual page and --help name the same options and switches; a name in
 // the manual page is never hyphenated or stretched when it is shown.
 TEST(Cli, TheManualPageNamesEveryOptionOfTheHelp)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,31 @@ TEST(SettingsFile, BytesAreOneAsciiLineInTheFixedOrder)
     };
     for (const Case &c : cases)
         EXPECT_EQ(settingsFileText(c.settings), c.expected) << c.what;
+}
+
+// A file the program wrote reads back to the same settings and is written
+// again byte for byte, whichever switches are off.
+TEST(SettingsFile, AWrittenFileRoundTripsByteForByte)
+{
+    const char *const members[] = {"luhao",        "formula",      "formula_correct", "func_iden", "para_repeat",
+                                   "show_toolbar", "auto_upgrade", "event_serial",    "caption"};
+    QList<QByteArray> files{kAllOn, QByteArray(kAllOn).replace("\".\"}", "\"/\\u6570\\u636e/ids\"}")};
+    for (const char *member : members)
+        files.append(withOff(member));
+    QByteArray allOff(kAllOn);
+    allOff.replace("true", "false");
+    files.append(allOff);
+    for (const QByteArray &file : files) {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        const SettingsLoad loaded = loadSettings(path);
+        EXPECT_TRUE(loaded.failure.isEmpty()) << file.toStdString();
+        EXPECT_EQ(settingsFileText(loaded.settings), file);
+    }
 }
 
 TEST(SettingsFile, EveryToggleRewritesAllTenMembers)

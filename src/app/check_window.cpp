@@ -9,6 +9,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <string>
 
 // The pictures are compiled into this static library; their registration
 // is pulled in by name, outside any namespace.
@@ -19,46 +21,89 @@ static void registerPictures()
 
 namespace tabrix::app {
 
+namespace {
+
+// The check switches in the order of the 编辑 menu.
+std::vector<const CheckSwitch *> switchesInMenuOrder()
+{
+    std::vector<const CheckSwitch *> sorted;
+    for (const CheckSwitch &s : checkSwitches())
+        sorted.push_back(&s);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CheckSwitch *a, const CheckSwitch *b) { return a->menuPlace < b->menuPlace; });
+    return sorted;
+}
+
+// The 编辑 menu's actions, one for each check switch, in menu order.
+std::vector<ActionSpec> switchActionSpecs()
+{
+    std::vector<ActionSpec> specs;
+    for (const CheckSwitch *s : switchesInMenuOrder())
+        specs.push_back({switchActionName(*s), s->text, "", true, "", ""});
+    return specs;
+}
+
+std::vector<const char *> switchActionNames()
+{
+    std::vector<const char *> names;
+    for (const CheckSwitch *s : switchesInMenuOrder())
+        names.push_back(switchActionName(*s));
+    return names;
+}
+
+} // namespace
+
+const char *switchActionName(const CheckSwitch &s)
+{
+    static const std::array<std::string, 7> names = [] {
+        std::array<std::string, 7> n;
+        for (size_t i = 0; i < n.size(); ++i)
+            n[i] = std::string("action_") + checkSwitches()[i].name;
+        return n;
+    }();
+    return names[size_t(&s - checkSwitches().data())].c_str();
+}
+
 const std::vector<ActionSpec> &actionSpecs()
 {
-    static const std::vector<ActionSpec> specs{
-        {"action_open_file", "打开文件", "Ctrl+E", false, ":/assets/openfile.ico", ""},
-        {"action_open_dir", "打开文件夹", "Ctrl+O", false, ":/assets/open.ico", ""},
-        {"action_save_result", "保存结果", "Ctrl+S", false, ":/assets/save.ico", ""},
-        {"action_export_findings_report", "导出检查报告…", "", false, "", ""},
-        {"action_exit", "退出", "Ctrl+Q", false, ":/assets/exit.ico", ""},
-        {"action_check", "开始检查", "F5", false, ":/assets/check.ico", ""},
-        {"action_compare_versions", "对比两个版本", "F6", false, "", ""},
-        {"action_auto_recheck", "文件变化时自动重新检查", "", true, "", "", false},
-        {"action_set_max_caption_len", "设置最大字数", "", false, "", ""},
-        {"action_event_serial", "27单事件序号重复性检查", "", true, "", ""},
-        {"action_func_iden", "27.2单功能标识字节数一致性检查", "", true, "", ""},
-        {"action_caption", "27.2单事件参数说明字数限制检查", "", true, "", ""},
-        {"action_formula", "25/31单转换公式换行符和空格检查", "", true, "", ""},
-        {"action_para_repeat", "25/31单整单参数代号重复性检查", "", true, "", ""},
-        {"action_formula_correct", "25/31单转换公式正确性检查", "", true, "", ""},
-        {"action_luhao", "31单路号与参数名一致性检查", "", true, "", ""},
-        {"action_clear", "清空屏幕", "Ctrl+R", false, ":/assets/clear.ico", ""},
-        {"action_set_font", "设置字体", "Alt+F", false, ":/assets/font.ico", ""},
-        {"action_set_color", "设置颜色", "Alt+C", false, ":/assets/color.ico", "先选中文本，再设置颜色！"},
-        {"action_show_toolbar", "显示工具栏", "Ctrl+T", true, "", ""},
-        {"action_next_finding", "下一个问题", "F8", false, "", ""},
-        {"action_previous_finding", "上一个问题", "Shift+F8", false, "", ""},
-        {"action_filter_findings", "筛选问题", "Ctrl+F", false, "", ""},
-        {"action_wrap_lines", "自动换行", "", true, "", "", false},
-        {"action_new_only", "只显示新问题", "", true, "", "", false},
-        {"action_export_ccsds_payload", "导出31单CCSDS和载荷源包信息", "", false, "", ""},
-        {"action_31_pack_pagenum", "导出31单所属包对应页码信息", "", false, "", ""},
-        {"action_27_page_num", "导出27单注入代号页码信息", "", false, "", ""},
-        {"actionmazhi", "码值", "", false, "", ""},
-        {"actioncolumns", "设置每行字节数", "", false, "", ""},
-        {"action_max_bytes_to_display", "设置最大字节数", "", false, "", ""},
-        {"action_info", "使用说明", "F1", false, "", ""},
-        {"action_note", "注意事项", "F2", false, "", ""},
-        {"action_auto_upgrade", "自动检查更新", "", true, "", ""},
-        {"action_upgrade", "手动检查更新", "F4", false, "", ""},
-        {"action_about", "关于", "F3", false, ":/assets/icon-lines.ico", ""},
-    };
+    static const std::vector<ActionSpec> specs = [] {
+        std::vector<ActionSpec> specs{
+            {"action_open_file", "打开文件", "Ctrl+E", false, ":/assets/openfile.ico", ""},
+            {"action_open_dir", "打开文件夹", "Ctrl+O", false, ":/assets/open.ico", ""},
+            {"action_save_result", "保存结果", "Ctrl+S", false, ":/assets/save.ico", ""},
+            {"action_export_findings_report", "导出检查报告…", "", false, "", ""},
+            {"action_exit", "退出", "Ctrl+Q", false, ":/assets/exit.ico", ""},
+            {"action_check", "开始检查", "F5", false, ":/assets/check.ico", ""},
+            {"action_compare_versions", "对比两个版本", "F6", false, "", ""},
+            {"action_auto_recheck", "文件变化时自动重新检查", "", true, "", "", false},
+            {"action_set_max_caption_len", "设置最大字数", "", false, "", ""},
+        };
+        const std::vector<ActionSpec> switches = switchActionSpecs();
+        specs.insert(specs.end(), switches.begin(), switches.end());
+        specs.insert(specs.end(), {
+            {"action_clear", "清空屏幕", "Ctrl+R", false, ":/assets/clear.ico", ""},
+            {"action_set_font", "设置字体", "Alt+F", false, ":/assets/font.ico", ""},
+            {"action_set_color", "设置颜色", "Alt+C", false, ":/assets/color.ico", "先选中文本，再设置颜色！"},
+            {"action_show_toolbar", "显示工具栏", "Ctrl+T", true, "", ""},
+            {"action_next_finding", "下一个问题", "F8", false, "", ""},
+            {"action_previous_finding", "上一个问题", "Shift+F8", false, "", ""},
+            {"action_filter_findings", "筛选问题", "Ctrl+F", false, "", ""},
+            {"action_wrap_lines", "自动换行", "", true, "", "", false},
+            {"action_new_only", "只显示新问题", "", true, "", "", false},
+            {"action_export_ccsds_payload", "导出31单CCSDS和载荷源包信息", "", false, "", ""},
+            {"action_31_pack_pagenum", "导出31单所属包对应页码信息", "", false, "", ""},
+            {"action_27_page_num", "导出27单注入代号页码信息", "", false, "", ""},
+            {"actionmazhi", "码值", "", false, "", ""},
+            {"actioncolumns", "设置每行字节数", "", false, "", ""},
+            {"action_max_bytes_to_display", "设置最大字节数", "", false, "", ""},
+            {"action_info", "使用说明", "F1", false, "", ""},
+            {"action_note", "注意事项", "F2", false, "", ""},
+            {"action_auto_upgrade", "自动检查更新", "", true, "", ""},
+            {"action_upgrade", "手动检查更新", "F4", false, "", ""},
+            {"action_about", "关于", "F3", false, ":/assets/icon-lines.ico", ""},
+        });
+        return specs;
+    }();
     return specs;
 }
 
@@ -71,10 +116,7 @@ const std::vector<MenuSpec> &menuSpecs()
         {"menu_run",
          "运行",
          {"action_check", "action_compare_versions", "-", "action_auto_recheck", "-", "action_set_max_caption_len"}},
-        {"menu_edit",
-         "编辑",
-         {"action_event_serial", "action_func_iden", "action_caption", "action_formula", "action_para_repeat",
-          "action_formula_correct", "action_luhao"}},
+        {"menu_edit", "编辑", switchActionNames()},
         {"menu",
          "视图",
          {"action_clear", "-", "action_next_finding", "action_previous_finding", "action_filter_findings", "action_new_only", "-",

@@ -1,5 +1,7 @@
 #pragma once
 // The main window's widgets, menus, actions and tool bar, as data.
+#include "scope.h"
+
 #include <QSize>
 #include <QString>
 #include <vector>
@@ -28,6 +30,8 @@ struct MenuSpec {
 };
 
 const std::vector<ActionSpec> &actionSpecs();
+// The object name of a check switch's action in the 编辑 menu.
+const char *switchActionName(const CheckSwitch &s);
 const std::vector<MenuSpec> &menuSpecs();
 // Submenus, filled by the window as it goes (最近打开).
 const std::vector<MenuSpec> &subMenuSpecs();

@@ -38,38 +38,16 @@ namespace tabrix::app {
 
 namespace {
 
-// Scope switches and the actions that hold them.
-struct ScopeSwitch {
-    const char *action;
-    bool Scope::*member;
-};
-
-const ScopeSwitch kScopeSwitches[] = {
-    {"action_luhao", &Scope::luhao},
-    {"action_formula", &Scope::formula},
-    {"action_func_iden", &Scope::func_iden},
-    {"action_para_repeat", &Scope::para_repeat},
-    {"action_event_serial", &Scope::event_serial},
-    {"action_formula_correct", &Scope::formula_correct},
-    {"action_caption", &Scope::caption},
-};
-
-// Settings switches and the actions that hold them.
+// The window's own switches kept in the settings file beside the check
+// switches, and the actions that hold them.
 struct SettingsSwitch {
     const char *action;
     bool Settings::*member;
 };
 
-const SettingsSwitch kSettingsSwitches[] = {
-    {"action_luhao", &Settings::luhao},
-    {"action_formula", &Settings::formula},
-    {"action_formula_correct", &Settings::formula_correct},
-    {"action_func_iden", &Settings::func_iden},
-    {"action_para_repeat", &Settings::para_repeat},
+const SettingsSwitch kWindowSettingsSwitches[] = {
     {"action_show_toolbar", &Settings::show_toolbar},
     {"action_auto_upgrade", &Settings::auto_upgrade},
-    {"action_event_serial", &Settings::event_serial},
-    {"action_caption", &Settings::caption},
 };
 
 // Commands that must not run while an export, the viewer or an update is
@@ -221,7 +199,9 @@ void MainWindow::output_written(const QString &text)
 Settings MainWindow::currentSettings() const
 {
     Settings s;
-    for (const SettingsSwitch &sw : kSettingsSwitches)
+    for (const CheckSwitch &sw : checkSwitches())
+        s.*sw.member = action(switchActionName(sw))->isChecked();
+    for (const SettingsSwitch &sw : kWindowSettingsSwitches)
         s.*sw.member = action(sw.action)->isChecked();
     s.last_open_file_location = last_open_file_location_;
     return s;
@@ -229,7 +209,9 @@ Settings MainWindow::currentSettings() const
 
 void MainWindow::applySettings(const Settings &settings)
 {
-    for (const SettingsSwitch &sw : kSettingsSwitches)
+    for (const CheckSwitch &sw : checkSwitches())
+        action(switchActionName(sw))->setChecked(settings.*sw.member);
+    for (const SettingsSwitch &sw : kWindowSettingsSwitches)
         action(sw.action)->setChecked(settings.*sw.member);
     last_open_file_location_ = settings.last_open_file_location;
 }
@@ -443,8 +425,8 @@ void MainWindow::connectActions()
     on("action_check", &MainWindow::start_check_thread);
     on("action_compare_versions", &MainWindow::compare_versions);
     on("action_set_max_caption_len", &MainWindow::set_max_cap_len);
-    for (const ScopeSwitch &sw : kScopeSwitches)
-        on(sw.action, &MainWindow::editSwitchToggled);
+    for (const CheckSwitch &sw : checkSwitches())
+        on(switchActionName(sw), &MainWindow::editSwitchToggled);
     on("action_clear", &MainWindow::clear);
     on("action_set_font", &MainWindow::set_font);
     on("action_set_color", &MainWindow::set_color);
@@ -478,8 +460,8 @@ void MainWindow::connectActions()
 Scope MainWindow::buildScope() const
 {
     Scope s;
-    for (const ScopeSwitch &sw : kScopeSwitches)
-        s.*sw.member = action(sw.action)->isChecked();
+    for (const CheckSwitch &sw : checkSwitches())
+        s.*sw.member = action(switchActionName(sw))->isChecked();
     s.max_cap_len = max_cap_len_;
     return s;
 }

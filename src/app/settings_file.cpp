@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace tabrix::app {
 
@@ -49,31 +52,53 @@ struct SwitchMember {
     Switch member;
 };
 
-// The order in which the members are written.
-const SwitchMember kWriteOrder[] = {
-    {"luhao", &Settings::luhao},
-    {"formula", &Settings::formula},
-    {"formula_correct", &Settings::formula_correct},
-    {"func_iden", &Settings::func_iden},
-    {"para_repeat", &Settings::para_repeat},
-    {"show_toolbar", &Settings::show_toolbar},
-    {"auto_upgrade", &Settings::auto_upgrade},
-    {"event_serial", &Settings::event_serial},
-    {"caption", &Settings::caption},
+// The window's own switches in the order they are applied when the file is
+// read, before the check switches; and their places among the members.
+struct WindowSwitch {
+    SwitchMember switchMember;
+    int place;
+};
+const WindowSwitch kWindowSwitches[] = {
+    {{"auto_upgrade", &Settings::auto_upgrade}, 6},
+    {{"show_toolbar", &Settings::show_toolbar}, 5},
 };
 
+constexpr int kSwitchMembers = int(std::size(kWindowSwitches)) + int(std::tuple_size_v<std::decay_t<decltype(checkSwitches())>>);
+
+// The order in which the members are written.
+const std::array<SwitchMember, kSwitchMembers> &writeOrder()
+{
+    static const std::array<SwitchMember, kSwitchMembers> order = [] {
+        std::array<SwitchMember, kSwitchMembers> members{};
+        for (const CheckSwitch &s : checkSwitches())
+            members[s.settingsPlace] = {s.name, s.member};
+        for (const WindowSwitch &s : kWindowSwitches)
+            members[s.place] = s.switchMember;
+        return members;
+    }();
+    return order;
+}
+
 // The order in which the members are applied when the file is read.
-const SwitchMember kLoadOrder[] = {
-    {"auto_upgrade", &Settings::auto_upgrade},
-    {"show_toolbar", &Settings::show_toolbar},
-    {"luhao", &Settings::luhao},
-    {"formula", &Settings::formula},
-    {"formula_correct", &Settings::formula_correct},
-    {"func_iden", &Settings::func_iden},
-    {"para_repeat", &Settings::para_repeat},
-    {"event_serial", &Settings::event_serial},
-    {"caption", &Settings::caption},
-};
+const std::array<SwitchMember, kSwitchMembers> &loadOrder()
+{
+    static const std::array<SwitchMember, kSwitchMembers> order = [] {
+        std::array<SwitchMember, kSwitchMembers> members{};
+        // The window's switches first, then the check switches in the
+        // order of the file.
+        size_t n = 0;
+        for (const WindowSwitch &s : kWindowSwitches)
+            members[n++] = s.switchMember;
+        for (int place = 0; place < kSwitchMembers; ++place) {
+            const bool windowSwitch = std::any_of(std::begin(kWindowSwitches), std::end(kWindowSwitches),
+                                             [&](const WindowSwitch &w) { return w.place == place; });
+            if (!windowSwitch)
+                members[n++] = writeOrder()[place];
+        }
+        return members;
+    }();
+    return order;
+}
 
 const char kLocationName[] = "last_open_file_location";
 
@@ -92,7 +117,7 @@ QString wrongKind(const char *name, const char *kind)
 QByteArray settingsFileText(const Settings &settings)
 {
     QByteArray out = "{";
-    for (const SwitchMember &m : kWriteOrder) {
+    for (const SwitchMember &m : writeOrder()) {
         out += '"';
         out += m.name;
         out += "\": ";
@@ -133,7 +158,7 @@ SettingsLoad loadSettings(const QString &path, const Settings &defaults)
         return result;
     }
     const QJsonObject object = doc.object();
-    for (const SwitchMember &m : kLoadOrder) {
+    for (const SwitchMember &m : loadOrder()) {
         const auto it = object.constFind(QLatin1String(m.name));
         if (it == object.constEnd()) {
             result.failure = missingMember(m.name);

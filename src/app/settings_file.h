@@ -1,21 +1,16 @@
 #pragma once
 // The settings kept from one start to the next: the check switches, the
 // tool bar and update switches, and where file dialogs start.
+#include "scope.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace tabrix::app {
 
-struct Settings {
-    bool luhao = true;
-    bool formula = true;
-    bool formula_correct = true;
-    bool func_iden = true;
-    bool para_repeat = true;
+struct Settings : CheckSwitches {
     bool show_toolbar = true;
     bool auto_upgrade = true;
-    bool event_serial = true;
-    bool caption = true;
     QString last_open_file_location = QStringLiteral(".");
 
     friend bool operator==(const Settings &, const Settings &) = default;

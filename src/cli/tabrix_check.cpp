@@ -34,7 +34,7 @@ using namespace tabrix;
 
 enum Exit { ExitCompleted = 0, ExitFailed = 1, ExitUsage = 2, ExitNewFindings = 3 };
 
-const char kHelp[] =
+const char kHelpBeforeSwitches[] =
     "用法：\n"
     "  tabrix-check [--raw | --json] [--disable 开关[,开关...]] [--max-cap-len N]\n"
     "               [--report 报告文件] [--accept [--reason 理由]] [--new-only]\n"
@@ -70,14 +70,9 @@ const char kHelp[] =
     "                        sheet、sheet_index、row（Excel行号）、column（列字母），\n"
     "                        未知的位置为 null；检查因错误中止时最后一个对象带\n"
     "                        \"failure\": true；控制字符按JSON的规则转义（\\u001b）\n"
-    "  --disable 开关[,...]  关闭检查开关，可多次给出。开关名称：\n"
-    "                          luhao            31单路号与参数名一致性检查\n"
-    "                          formula          25/31单转换公式换行符和空格检查\n"
-    "                          func_iden        27.2单功能标识字节数一致性检查\n"
-    "                          para_repeat      25/31单整单参数代号重复性检查\n"
-    "                          event_serial     27单事件序号重复性检查\n"
-    "                          formula_correct  25/31单转换公式正确性检查\n"
-    "                          caption          27.2单事件参数说明字数限制检查\n"
+    "  --disable 开关[,...]  关闭检查开关，可多次给出。开关名称：\n";
+// Here the help lists the check switches, one a line.
+const char kHelpAfterSwitches[] =
     "                        默认全部开启\n"
     "  --max-cap-len N       27.2单参数说明最大字数，-2147483647 到 2147483647，默认 1000\n"
     "  --report 报告文件     检查之外，把本次检查的问题（不含标题行和结束行）写成\n"
@@ -142,6 +137,15 @@ const char kHelp[] =
     "     检查时为“请确定是否正确打开文件或文件夹…”，导出时为“不存在路径”）\n"
     "  3  --fail-on-findings：检查进行到结束，有未接受的问题\n"
     "  --diff 时：0 两个版本没有差别，1 有差别，2 用法错误、路径不存在、无法读取或无法对比\n";
+
+// The help: the check switches by name and menu text between its two parts.
+QByteArray helpText()
+{
+    QByteArray text(kHelpBeforeSwitches);
+    for (const CheckSwitch &s : checkSwitches())
+        text += QByteArray(26, ' ') + QByteArray(s.name).leftJustified(17) + s.text + '\n';
+    return text + kHelpAfterSwitches;
+}
 
 // What a check run does with its findings besides writing its lines.
 struct FindingsOptions {
@@ -602,7 +606,7 @@ int main(int argc, char **argv)
         return ExitUsage;
     }
     if (!options) {
-        writeTo(stdout, QByteArray(kHelp));
+        writeTo(stdout, helpText());
         return ExitCompleted;
     }
     if (options->version) {
