@@ -14,36 +14,21 @@ namespace tabrix {
 
 namespace {
 
-std::vector<FolderStep> folderSteps()
-{
-    std::vector<FolderStep> steps{
-        {{"25"}, {}},
-        {{"27.1"}, {}},
-        {{"27.2"}, {}},
-        {{"27.3"}, {}},
-        {{"27.4"}, {}},
-        {{"27.1", "27.2", "27.3", "27.4"}, commands::jointChecks()},
-        {{"30"}, {}},
-        {{"31"}, {}},
-    };
-    for (JointCheck joint : {packets::joint29And30(), packets::joint30And31()}) {
-        const QStringList forms = joint.forms;
-        steps.push_back({forms, {std::move(joint)}});
-    }
-    return steps;
-}
-
+// The routing as the check families register it: the forms each one checks,
+// and the steps of a folder run taken by their rank.
 Routing buildStandardRouting()
 {
     Routing r;
-    r.forms["25"] = parameters::formChecks();
-    r.forms["31"] = parameters::formChecks();
-    r.forms["27.1"] = commands::commandFormChecks();
-    r.forms["27.3"] = commands::commandFormChecks();
-    r.forms["27.4"] = commands::commandFormChecks();
-    r.forms["27.2"] = commands::eventFormChecks();
-    r.forms["30"] = packets::formChecks();
-    r.folderSteps = folderSteps();
+    std::vector<FolderStepEntry> steps;
+    for (FamilyEntries &family : all_families()) {
+        for (auto &[form, checks] : family.forms)
+            r.forms[form] = std::move(checks);
+        steps.insert(steps.end(), family.folderSteps.begin(), family.folderSteps.end());
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const FolderStepEntry &a, const FolderStepEntry &b) { return a.rank < b.rank; });
+    for (FolderStepEntry &step : steps)
+        r.folderSteps.push_back({std::move(step.forms), std::move(step.joint)});
     return r;
 }
 

@@ -38,20 +38,44 @@ struct JointCheck {
     JointCheckRun run;  // empty: left out (tests)
 };
 
+// A step of a folder run as a family registers it: `just_do_it` for one
+// form (no joint checks), or joint checks across forms. `rank` places it
+// among the steps of all families: a folder run takes them by rank.
+struct FolderStepEntry {
+    int rank;
+    QStringList forms;
+    std::vector<JointCheck> joint;
+};
+
+// Everything a family registers: the forms it checks, each with its checks
+// and switches, and its steps of a folder run.
+struct FamilyEntries {
+    std::vector<std::pair<QString, FormChecks>> forms;
+    std::vector<FolderStepEntry> folderSteps;
+};
+
+// The ranks of the folder run's steps: each form's own checks from 25 to 31,
+// the joint command checks once the four command forms are checked, and the
+// packet joint checks last.
+namespace folder_rank {
+constexpr int k25 = 10, k27_1 = 20, k27_2 = 30, k27_3 = 40, k27_4 = 50, kCommandsJoint = 60, k30 = 70,
+              k31 = 80, k29And30 = 90, k30And31 = 100;
+}
+
 namespace parameters {
-FormChecks formChecks(); // forms 25 and 31
+FamilyEntries entries(); // forms 25 and 31
 }
 namespace commands {
-FormChecks commandFormChecks(); // forms 27.1, 27.3 and 27.4
-FormChecks eventFormChecks();   // form 27.2
-// The joint checks of the four command forms, in order.
-std::vector<JointCheck> jointChecks();
+FamilyEntries entries(); // forms 27.1 to 27.4
 }
 namespace packets {
-FormChecks formChecks(); // form 30
-// The joint checks of forms 29/30 and of forms 30/31.
-JointCheck joint29And30();
-JointCheck joint30And31();
+FamilyEntries entries(); // form 30
 }
+namespace joint {
+FamilyEntries entries(); // the checks across forms
+}
+
+// Every family's entries, in no particular order.
+std::vector<FamilyEntries> all_families();
 
 } // namespace tabrix

@@ -1,4 +1,4 @@
-// The checks of the command forms 27.1 to 27.4, and their joint checks.
+// The checks of the command forms 27.1 to 27.4.
 #include "checks/check_entries.h"
 #include "checks/commands/check_27_134.h"
 #include "checks/commands/check_27_2.h"
@@ -6,10 +6,10 @@
 #include "checks/commands/check_27_2_func_iden.h"
 #include "checks/commands/check_27_event_serial.h"
 #include "checks/commands/check_27_sequence_count.h"
-#include "checks/joint/sim_check_27_12_byte.h"
-#include "checks/joint/sim_check_27_1234.h"
 
 namespace tabrix::commands {
+
+namespace {
 
 FormChecks commandFormChecks()
 {
@@ -33,12 +33,18 @@ FormChecks eventFormChecks()
             }};
 }
 
-std::vector<JointCheck> jointChecks()
+} // namespace
+
+FamilyEntries entries()
 {
-    return {
-        {"sim_check_27_12_byte", {"27.1", "27.2"}, sim_check_27_12_byte::check},
-        {"sim_check_27_1234", {"27.1", "27.2", "27.3", "27.4"}, sim_check_27_1234::check},
-    };
+    return {{{"27.1", commandFormChecks()},
+             {"27.2", eventFormChecks()},
+             {"27.3", commandFormChecks()},
+             {"27.4", commandFormChecks()}},
+            {{folder_rank::k27_1, {"27.1"}, {}},
+             {folder_rank::k27_2, {"27.2"}, {}},
+             {folder_rank::k27_3, {"27.3"}, {}},
+             {folder_rank::k27_4, {"27.4"}, {}}}};
 }
 
 } // namespace tabrix::commands

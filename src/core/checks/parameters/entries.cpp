@@ -6,6 +6,8 @@
 
 namespace tabrix::parameters {
 
+namespace {
+
 FormChecks formChecks()
 {
     return {"check_25_31",
@@ -14,6 +16,14 @@ FormChecks formChecks()
                 {"check_25_31_bit", nullptr, check_25_31_bit::check},
                 {"check_25_31_formula", &Scope::formula_correct, check_25_31_formula::check},
             }};
+}
+
+} // namespace
+
+FamilyEntries entries()
+{
+    return {{{"25", formChecks()}, {"31", formChecks()}},
+            {{folder_rank::k25, {"25"}, {}}, {folder_rank::k31, {"31"}, {}}}};
 }
 
 } // namespace tabrix::parameters
