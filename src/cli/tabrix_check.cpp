@@ -154,8 +154,6 @@ struct FindingsOptions {
     bool accept = false;
     bool newOnly = false;
     bool failOnFindings = false;
-
-    bool given() const { return report || reason || accept || newOnly || failOnFindings; }
 };
 
 // The findings options: switches, and options that take a value once.
@@ -177,8 +175,41 @@ const FindingsValue kFindingsValues[] = {
     {"--reason", &FindingsOptions::reason},
 };
 
+// What one call of the program does. --report, --accept, --reason,
+// --new-only and --fail-on-findings belong to a check.
+enum class Mode { Check, Export, Dump, Show, Diff, Help, Version };
+
+// Options that the modes accept or refuse together.
+enum OptionGroup : unsigned {
+    RawOutput = 1u << 0,   // --raw
+    JsonOutput = 1u << 1,  // --json
+    Switches = 1u << 2,    // --disable, --max-cap-len
+    Findings = 1u << 3,    // --report, --accept, --reason, --new-only, --fail-on-findings
+    ExportOption = 1u << 4, // --export
+    DumpOption = 1u << 5,  // --dump
+    ShowOption = 1u << 6,  // --show
+    ShowPlace = 1u << 7,   // --sheet, --cell, --row
+    DiffOption = 1u << 8,  // --diff
+    Paths = 1u << 9,       // the paths after the options
+};
+
+// Every option and its group.
+struct OptionSpec {
+    const char *name;
+    OptionGroup group;
+};
+const OptionSpec kOptionSpecs[] = {
+    {"--raw", RawOutput},     {"--json", JsonOutput},   {"--disable", Switches},
+    {"--max-cap-len", Switches}, {"--report", Findings}, {"--accept", Findings},
+    {"--reason", Findings},   {"--new-only", Findings}, {"--fail-on-findings", Findings},
+    {"--export", ExportOption}, {"--dump", DumpOption}, {"--show", ShowOption},
+    {"--sheet", ShowPlace},   {"--cell", ShowPlace},    {"--row", ShowPlace},
+    {"--diff", DiffOption},
+};
+
 struct Options {
-    bool version = false;
+    Mode mode = Mode::Check;
+    unsigned given = 0; // the groups of the options given
     bool raw = false;
     bool json = false;
     Scope scope;
@@ -189,9 +220,9 @@ struct Options {
     std::optional<int> row;
     std::optional<ExportKind> exportKind;
     FindingsOptions findings;
-    bool diff = false;
-    bool switchesGiven = false; // --disable or --max-cap-len
     QStringList paths;
+
+    bool has(unsigned groups) const { return (given & groups) != 0; }
 };
 
 struct UsageError {
@@ -248,30 +279,6 @@ int parseRowNumber(const QString &text)
     return n;
 }
 
-// --show takes a sheet and either a cell or a row, and only --json beside.
-void checkShowOptions(const Options &o)
-{
-    if (!o.show)
-        throw UsageError{QStringLiteral("--sheet、--cell 和 --row 只能与 --show 同时给出")};
-    if (!o.sheet)
-        throw UsageError{QStringLiteral("--show 缺少 --sheet 表单名")};
-    if (o.cell.has_value() == o.row.has_value())
-        throw UsageError{QStringLiteral("--show 须给出 --cell 或 --row 之一")};
-    if (o.cell && !parseCellName(*o.cell))
-        throw UsageError{QStringLiteral("不是单元格名称（应如 Z13）：'%1'").arg(*o.cell)};
-    if (o.raw || o.dump || o.exportKind || o.switchesGiven || !o.paths.isEmpty())
-        throw UsageError{QStringLiteral("--show 只能与 --sheet、--cell 或 --row、--json 同时给出")};
-}
-
-// --diff takes an old and a new path, and only --json beside.
-void checkDiffOptions(const Options &o)
-{
-    if (o.raw || o.dump || o.exportKind || o.switchesGiven)
-        throw UsageError{QStringLiteral("--diff 只能与 --json 同时给出")};
-    if (o.paths.size() != 2)
-        throw UsageError{QStringLiteral("--diff 须给出旧版本和新版本两个路径")};
-}
-
 // Takes `args[i]` when it is one of the findings options.
 bool takeFindingsOption(FindingsOptions &f, const QStringList &args, int &i)
 {
@@ -290,23 +297,123 @@ bool takeFindingsOption(FindingsOptions &f, const QStringList &args, int &i)
     return false;
 }
 
-// The findings options belong to a check run; --raw stays the writes exactly.
-void checkFindingsOptions(const Options &o)
+// The group of an option that was read; 0 for a path.
+unsigned groupOf(const QString &arg)
 {
-    const FindingsOptions &f = o.findings;
-    if (o.exportKind || o.dump)
-        throw UsageError{QStringLiteral("--report、--accept、--reason、--new-only 和 --fail-on-findings 只能用于检查")};
-    if (f.reason && !f.accept)
-        throw UsageError{QStringLiteral("--reason 只能与 --accept 同时给出")};
-    if (f.newOnly && o.raw)
-        throw UsageError{QStringLiteral("--new-only 不能与 --raw 同时给出（--raw 原样输出所有写出）")};
-    if (f.report && !report_format_of(*f.report))
-        throw UsageError{QStringLiteral("检查报告的文件名须以 .xlsx 或 .html 结尾：'%1'").arg(*f.report)};
+    for (const OptionSpec &spec : kOptionSpecs) {
+        if (isOption(arg, spec.name))
+            return spec.group;
+    }
+    return 0;
 }
 
-// Parses the arguments; returns nothing when --help was asked for. With
-// --version nothing else is looked at.
-std::optional<Options> parseArguments(const QStringList &args)
+// The mode the options ask for: showing cells, comparing two versions,
+// dumping a workbook, exporting, or else checking.
+Mode modeOf(unsigned given)
+{
+    if (given & (ShowOption | ShowPlace))
+        return Mode::Show;
+    if (given & DiffOption)
+        return Mode::Diff;
+    if (given & DumpOption)
+        return Mode::Dump;
+    if (given & ExportOption)
+        return Mode::Export;
+    return Mode::Check;
+}
+
+// What the modes demand beyond the options they take: "" when all is well.
+
+// --show takes a sheet and either a cell or a row.
+QString showPlaceFault(const Options &o)
+{
+    if (!o.show)
+        return QStringLiteral("--sheet、--cell 和 --row 只能与 --show 同时给出");
+    if (!o.sheet)
+        return QStringLiteral("--show 缺少 --sheet 表单名");
+    if (o.cell.has_value() == o.row.has_value())
+        return QStringLiteral("--show 须给出 --cell 或 --row 之一");
+    if (o.cell && !parseCellName(*o.cell))
+        return QStringLiteral("不是单元格名称（应如 Z13）：'%1'").arg(*o.cell);
+    return QString();
+}
+
+QString twoPathsFault(const Options &o)
+{
+    return o.paths.size() == 2 ? QString() : QStringLiteral("--diff 须给出旧版本和新版本两个路径");
+}
+
+QString onePathFault(const Options &o)
+{
+    if (o.paths.size() == 1)
+        return QString();
+    return o.paths.isEmpty() ? QStringLiteral("缺少要检查的路径") : QStringLiteral("只能给出一个要检查的路径");
+}
+
+// The findings options of a check go together; --raw stays the writes
+// exactly.
+QString findingsFault(const Options &o)
+{
+    const FindingsOptions &f = o.findings;
+    if (f.reason && !f.accept)
+        return QStringLiteral("--reason 只能与 --accept 同时给出");
+    if (f.newOnly && o.raw)
+        return QStringLiteral("--new-only 不能与 --raw 同时给出（--raw 原样输出所有写出）");
+    if (f.report && !report_format_of(*f.report))
+        return QStringLiteral("检查报告的文件名须以 .xlsx 或 .html 结尾：'%1'").arg(*f.report);
+    return QString();
+}
+
+const char kFindingsOnlyForCheck[] = "--report、--accept、--reason、--new-only 和 --fail-on-findings 只能用于检查";
+
+// Which options go with which mode: each mode's rules, looked at in this
+// order, either refuse groups of options with their message or make a
+// demand of the mode. A group no rule of a mode refuses goes with it.
+struct UsageRule {
+    Mode mode;
+    unsigned refused;
+    const char *message;
+    QString (*fault)(const Options &);
+};
+const UsageRule kUsageRules[] = {
+    {Mode::Show, Findings, kFindingsOnlyForCheck, nullptr},
+    {Mode::Show, 0, nullptr, showPlaceFault},
+    {Mode::Show, RawOutput | DumpOption | ExportOption | Switches | DiffOption | Paths,
+     "--show 只能与 --sheet、--cell 或 --row、--json 同时给出", nullptr},
+    {Mode::Diff, Findings, kFindingsOnlyForCheck, nullptr},
+    {Mode::Diff, RawOutput | DumpOption | ExportOption | Switches, "--diff 只能与 --json 同时给出", nullptr},
+    {Mode::Diff, 0, nullptr, twoPathsFault},
+    {Mode::Dump, RawOutput | JsonOutput, "--dump 不能与 --raw 或 --json 同时给出", nullptr},
+    {Mode::Dump, ExportOption, "--dump 不能与 --export 同时给出", nullptr},
+    {Mode::Dump, Findings, kFindingsOnlyForCheck, nullptr},
+    {Mode::Dump, Paths, "--dump 不能与检查路径同时给出", nullptr},
+    {Mode::Export, Switches, "--export 不能与 --disable 或 --max-cap-len 同时给出", nullptr},
+    {Mode::Export, Findings, kFindingsOnlyForCheck, nullptr},
+    {Mode::Export, 0, nullptr, onePathFault},
+    {Mode::Check, 0, nullptr, findingsFault},
+    {Mode::Check, 0, nullptr, onePathFault},
+};
+
+void checkUsage(const Options &o)
+{
+    if (o.raw && o.json)
+        throw UsageError{QStringLiteral("--raw 与 --json 不能同时给出")};
+    for (const UsageRule &rule : kUsageRules) {
+        if (rule.mode != o.mode)
+            continue;
+        if (o.has(rule.refused))
+            throw UsageError{QString::fromUtf8(rule.message)};
+        if (rule.fault) {
+            const QString fault = rule.fault(o);
+            if (!fault.isEmpty())
+                throw UsageError{fault};
+        }
+    }
+}
+
+// Parses the arguments into one mode and its options. With --help or
+// --version nothing after it is looked at.
+Options parseArguments(const QStringList &args)
 {
     Options o;
     bool positionalOnly = false;
@@ -314,12 +421,15 @@ std::optional<Options> parseArguments(const QStringList &args)
         const QString &arg = args[i];
         if (positionalOnly || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
             o.paths << arg;
-        } else if (arg == QLatin1String("--")) {
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
             positionalOnly = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            return std::nullopt;
+            o.mode = Mode::Help;
+            return o;
         } else if (arg == QLatin1String("--version")) {
-            o.version = true;
+            o.mode = Mode::Version;
             return o;
         } else if (takeFindingsOption(o.findings, args, i)) {
         } else if (arg == QLatin1String("--raw")) {
@@ -328,10 +438,8 @@ std::optional<Options> parseArguments(const QStringList &args)
             o.json = true;
         } else if (isOption(arg, "--disable")) {
             disableSwitches(o.scope, optionValue(args, i, QStringLiteral("--disable")));
-            o.switchesGiven = true;
         } else if (isOption(arg, "--max-cap-len")) {
             o.scope.max_cap_len = parseMaxCapLen(optionValue(args, i, QStringLiteral("--max-cap-len")));
-            o.switchesGiven = true;
         } else if (isOption(arg, "--export")) {
             if (o.exportKind)
                 throw UsageError{QStringLiteral("--export 只能给出一次")};
@@ -340,7 +448,6 @@ std::optional<Options> parseArguments(const QStringList &args)
             if (!o.exportKind)
                 throw UsageError{QStringLiteral("未知的导出：'%1'（可用 ccsds、page31、page27）").arg(name)};
         } else if (arg == QLatin1String("--diff")) {
-            o.diff = true;
         } else if (isOption(arg, "--dump")) {
             if (o.dump)
                 throw UsageError{QStringLiteral("--dump 只能给出一次")};
@@ -358,32 +465,12 @@ std::optional<Options> parseArguments(const QStringList &args)
         } else {
             throw UsageError{QStringLiteral("未知的选项：%1").arg(arg)};
         }
+        o.given |= groupOf(arg);
     }
-    if (o.raw && o.json)
-        throw UsageError{QStringLiteral("--raw 与 --json 不能同时给出")};
-    if ((o.show || o.diff) && o.findings.given())
-        throw UsageError{QStringLiteral("--report、--accept、--reason、--new-only 和 --fail-on-findings 只能用于检查")};
-    if (o.show || o.sheet || o.cell || o.row) {
-        checkShowOptions(o);
-        return o;
-    }
-    if (o.diff) {
-        checkDiffOptions(o);
-        return o;
-    }
-    if (o.dump && (o.raw || o.json))
-        throw UsageError{QStringLiteral("--dump 不能与 --raw 或 --json 同时给出")};
-    if (o.dump && o.exportKind)
-        throw UsageError{QStringLiteral("--dump 不能与 --export 同时给出")};
-    if (o.exportKind && o.switchesGiven)
-        throw UsageError{QStringLiteral("--export 不能与 --disable 或 --max-cap-len 同时给出")};
-    if (o.findings.given())
-        checkFindingsOptions(o);
-    if (o.dump && !o.paths.isEmpty())
-        throw UsageError{QStringLiteral("--dump 不能与检查路径同时给出")};
-    if (!o.dump && o.paths.size() != 1)
-        throw UsageError{o.paths.isEmpty() ? QStringLiteral("缺少要检查的路径")
-                                           : QStringLiteral("只能给出一个要检查的路径")};
+    if (!o.paths.isEmpty())
+        o.given |= Paths;
+    o.mode = modeOf(o.given);
+    checkUsage(o);
     return o;
 }
 
@@ -549,7 +636,7 @@ int checkPath(const Options &o)
     cli::StreamSink sink(stdout, mode, ansi);
     const QString &path = o.paths.first();
     const int completed = pathMissing(path) ? ExitUsage : ExitCompleted;
-    if (o.exportKind) {
+    if (o.mode == Mode::Export) {
         const ExportRunEnd end = run_export(sink, *o.exportKind, chosenPath(path));
         return end == ExportRunEnd::Completed ? completed : ExitFailed;
     }
@@ -598,25 +685,23 @@ int main(int argc, char **argv)
     platform::use_utf8_standard_streams();
     platform::keep_every_file_name_byte();
     QCoreApplication app(argc, argv);
-    std::optional<Options> options;
+    Options options;
     try {
         options = parseArguments(app.arguments().mid(1));
     } catch (const UsageError &e) {
         writeTo(stderr, (QStringLiteral("用法错误：") + e.message + QStringLiteral("\n请用 --help 查看用法。\n")).toUtf8());
         return ExitUsage;
     }
-    if (!options) {
-        writeTo(stdout, helpText());
-        return ExitCompleted;
+    int status = ExitCompleted;
+    switch (options.mode) {
+    case Mode::Help: writeTo(stdout, helpText()); break;
+    case Mode::Version: writeTo(stdout, (programVersion() + QLatin1Char('\n')).toUtf8()); break;
+    case Mode::Show: status = showCells(options); break;
+    case Mode::Diff: status = diffVersions(options); break;
+    case Mode::Dump: status = dumpWorkbook(*options.dump); break;
+    case Mode::Export:
+    case Mode::Check: status = checkPath(options); break;
     }
-    if (options->version) {
-        writeTo(stdout, (programVersion() + QLatin1Char('\n')).toUtf8());
-        return ExitCompleted;
-    }
-    const int status = options->show   ? showCells(*options)
-                       : options->diff ? diffVersions(*options)
-                       : options->dump ? dumpWorkbook(*options->dump)
-                                       : checkPath(*options);
     std::fflush(stdout);
     return status;
 }
