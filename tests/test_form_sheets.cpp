@@ -100,4 +100,28 @@ TEST(FormSheetWalk, OneSheetIsAcceptedOrRefusedAtTheWorkInProgress)
     EXPECT_EQ(sink.placedLines()[0].place, sheetPlace(wb, 1));
 }
 
+TEST(XlsPath, OnlyALowerCaseXlsExtensionIsAccepted)
+{
+    const std::pair<QString, bool> cases[] = {
+        {"/d/a.xls", true},  {"/d.x/a.b.xls", true}, {"/d/A.XLS", false},
+        {"/d/a.Xls", false}, {"/d/axls", false},     {"/d/a.xls.bak", false},
+    };
+    const Place at{QStringLiteral("/d/w.xls"), {}, -1, 0, -1};
+    for (const auto &[path, accepted] : cases) {
+        for (const RefusalLook look : {RefusalLook::Finding, RefusalLook::Red}) {
+            RecordingSink sink;
+            EXPECT_EQ(acceptXlsPath(sink, path, look, at), accepted) << path.toStdString();
+            if (accepted) {
+                EXPECT_TRUE(sink.lines().isEmpty()) << path.toStdString();
+                continue;
+            }
+            const QString line = QStringLiteral("请确认'%1'是否为excel文件").arg(path);
+            ASSERT_EQ(sink.placedLines().size(), 1u) << path.toStdString();
+            EXPECT_EQ(sink.placedLines()[0].text,
+                      look == RefusalLook::Red ? QStringLiteral("<font color=red>%1</font>").arg(line) : line);
+            EXPECT_EQ(sink.placedLines()[0].place, at);
+        }
+    }
+}
+
 } // namespace

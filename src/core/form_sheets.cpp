@@ -1,5 +1,6 @@
 #include "form_sheets.h"
 
+#include "line_text.h"
 #include "stop.h"
 
 namespace tabrix {
@@ -8,7 +9,20 @@ namespace {
 
 const QString kNotFormSheet = QStringLiteral("不是正确的IDS表格");
 
+QString inLook(const QString &line, RefusalLook look)
+{
+    return look == RefusalLook::Red ? QStringLiteral("<font color=red>%1</font>").arg(line) : line;
+}
+
 } // namespace
+
+bool acceptXlsPath(ReportSink &sink, const QString &path, RefusalLook look, const Place &at)
+{
+    if (hasXlsExtension(path))
+        return true;
+    sink.line(inLook(line_text(u"请确认'%1'是否为excel文件").arg(path), look), at);
+    return false;
+}
 
 Place sheetPlace(const Workbook &wb, int index)
 {
@@ -19,8 +33,7 @@ bool acceptFormSheet(ReportSink &sink, const SheetGrid &grid, RefusalLook look, 
 {
     if (isFormSheet(grid))
         return true;
-    sink.line(look == RefusalLook::Red ? QStringLiteral("<font color=red>%1</font>").arg(kNotFormSheet)
-                                       : kNotFormSheet);
+    sink.line(inLook(kNotFormSheet, look));
     return false;
 }
 

@@ -10,9 +10,14 @@
 
 namespace tabrix {
 
-// How the refusal of a sheet that is not a form sheet looks: the checks
-// write it as a finding, the exports in red like their other refusals.
+// How a refusal looks: the checks write it as a finding, the dispatcher and
+// the exports in red.
 enum class RefusalLook { Finding, Red };
+
+// True when `path` ends in exactly ".xls", the one extension a workbook may
+// be checked or exported with; otherwise writes the refusal line
+// "请确认'{path}'是否为excel文件" at `at` and gives false.
+bool acceptXlsPath(ReportSink &sink, const QString &path, RefusalLook look, const Place &at);
 
 // The place of a whole sheet of `wb`.
 Place sheetPlace(const Workbook &wb, int index);

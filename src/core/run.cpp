@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include "background_release.h"
+#include "form_sheets.h"
 #include "format.h"
 #include "line_text.h"
 #include "ordered_work.h"
@@ -30,14 +31,6 @@ Routing buildStandardRouting()
     for (FolderStepEntry &step : steps)
         r.folderSteps.push_back({std::move(step.forms), std::move(step.joint)});
     return r;
-}
-
-bool refuseNonXlsPath(ReportSink &sink, const QString &path)
-{
-    if (hasXlsExtension(path))
-        return false;
-    sink.line(line_text(u"<font color=red>请确认'%1'是否为excel文件</font>").arg(path));
-    return true;
 }
 
 // The form's checks as pieces that do not depend on each other: the
@@ -116,7 +109,7 @@ const Routing &Routing::standard()
 
 void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const Routing &routing)
 {
-    if (refuseNonXlsPath(sink, path))
+    if (!acceptXlsPath(sink, path, RefusalLook::Red, sink.context()))
         return;
     stop_point();
     const std::shared_ptr<const Workbook> wb = share_workbook(loadWorkbook(path));
@@ -129,7 +122,7 @@ void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const
 void just_do_it(ReportSink &sink, const QString &path, const Workbook &workbook, const Scope &scope,
                 const Routing &routing)
 {
-    if (refuseNonXlsPath(sink, path))
+    if (!acceptXlsPath(sink, path, RefusalLook::Red, sink.context()))
         return;
     stop_point();
     checkWorkbook(sink, path, workbook, scope, routing);

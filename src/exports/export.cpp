@@ -50,14 +50,6 @@ QString cleaned(QString text)
     return text;
 }
 
-bool refusedExtension(ReportSink &sink, const QString &path)
-{
-    if (hasXlsExtension(path))
-        return false;
-    sink.plainLine(line_text(u"<font color=red>请确认'%1'是否为excel文件</font>").arg(path));
-    return true;
-}
-
 QString formShown(const std::optional<QString> &form)
 {
     return form.value_or(QStringLiteral("None"));
@@ -66,7 +58,7 @@ QString formShown(const std::optional<QString> &form)
 // A form-31 workbook, or nothing after the refusal line.
 std::shared_ptr<const Workbook> readForm31(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
-    if (refusedExtension(sink, path))
+    if (!acceptXlsPath(sink, path, RefusalLook::Red, Place{}))
         return nullptr;
     std::shared_ptr<const Workbook> wb = env.workbookAt(path);
     const std::optional<QString> form = wb->formNumber();
@@ -473,7 +465,7 @@ std::optional<QString> timeIdentifier(const SheetGrid &grid)
 FormCommands get_27_info_single(ReportSink &sink, const QString &path, const ExportEnvironment &env)
 {
     FormCommands out;
-    if (refusedExtension(sink, path))
+    if (!acceptXlsPath(sink, path, RefusalLook::Red, Place{}))
         return out;
     const std::shared_ptr<const Workbook> read = env.workbookAt(path);
     const Workbook &wb = *read;

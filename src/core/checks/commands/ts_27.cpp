@@ -76,10 +76,7 @@ Place placeIn(const Workbook &wb, int sheetIndex, CellRef cell)
 
 bool refuseNonXls(ReportSink &sink, const QString &path)
 {
-    if (hasXlsExtension(path))
-        return false;
-    sink.line(line_text(u"请确认'%1'是否为excel文件").arg(path));
-    return true;
+    return !acceptXlsPath(sink, path, RefusalLook::Finding, sink.context());
 }
 
 bool refuseWorkbook(ReportSink &sink, const Workbook &wb, const QStringList &accepted, const QString &expected)
