@@ -230,7 +230,7 @@ int main(int argc, char *argv[])
         if (codes.open(QIODevice::WriteOnly))
             codes.write(QByteArray::fromHex("EB90146F0001020304050607"));
         codes.close();
-        tabrix::app::look(sink, codes.fileName(), 6, 100000);
+        tabrix::look(sink, codes.fileName(), 6, 100000);
         QTimer::singleShot(500, [&] {
             window.pane()->verticalScrollBar()->setValue(0); // from the first line
             QApplication::processEvents();

@@ -5,7 +5,7 @@
 #include <QString>
 #include <atomic>
 
-namespace tabrix::app {
+namespace tabrix {
 
 inline const std::atomic<bool> kNeverStop{false};
 
@@ -24,4 +24,4 @@ struct ViewerLimits {
 bool look(ReportSink &sink, const QString &path, int columns, qint64 threshold,
           const std::atomic<bool> &stop = kNeverStop);
 
-} // namespace tabrix::app
+} // namespace tabrix

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace tabrix::app {
+namespace tabrix {
 
 namespace {
 
@@ -68,4 +68,4 @@ bool look(ReportSink &sink, const QString &path, int columns, qint64 threshold, 
     return true;
 }
 
-} // namespace tabrix::app
+} // namespace tabrix
