@@ -24,6 +24,16 @@ bool acceptXlsPath(ReportSink &sink, const QString &path, RefusalLook look, cons
     return false;
 }
 
+bool acceptJointForm(ReportSink &sink, const Workbook &wb, const QString &expected,
+                     const std::optional<QString> &found)
+{
+    if (found == expected)
+        return true;
+    sink.line(line_text(u"请确认'%1'是否是%2单导出的excel文件").arg(wb.path, expected),
+              Place{wb.path, {}, -1, 0, -1});
+    return false;
+}
+
 Place sheetPlace(const Workbook &wb, int index)
 {
     return Place{wb.path, wb.sheets.at(std::size_t(index)).name(), index, 0, -1};

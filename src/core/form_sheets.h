@@ -19,6 +19,12 @@ enum class RefusalLook { Finding, Red };
 // "请确认'{path}'是否为excel文件" at `at` and gives false.
 bool acceptXlsPath(ReportSink &sink, const QString &path, RefusalLook look, const Place &at);
 
+// True when `found`, the form number read from `wb`, is `expected`;
+// otherwise writes "请确认'{path}'是否是{expected}单导出的excel文件" at the
+// whole workbook and gives false (the packet joint checks).
+bool acceptJointForm(ReportSink &sink, const Workbook &wb, const QString &expected,
+                     const std::optional<QString> &found);
+
 // The place of a whole sheet of `wb`.
 Place sheetPlace(const Workbook &wb, int index);
 

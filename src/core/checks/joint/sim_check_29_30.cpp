@@ -163,22 +163,16 @@ void check(const CheckContext &ctx)
     ReportSink &sink = ctx.sink;
     const Workbook &wb29 = ctx.workbookOf(QStringLiteral("29"));
     const QString &path29 = wb29.path;
-    if (wb29.formNumber() != QStringLiteral("29")) {
-        sink.line(line_text(u"请确认'%1'是否是29单导出的excel文件").arg(path29),
-                  workbookPlace(path29));
+    if (!acceptJointForm(sink, wb29, QStringLiteral("29"), wb29.formNumber()))
         return;
-    }
     PacketMap packets29;
     if (!readForm29(sink, wb29, packets29))
         return;
 
     const Workbook &wb30 = ctx.workbookOf(QStringLiteral("30"));
     const QString &path30 = wb30.path;
-    if (form30Number(wb30) != QStringLiteral("30")) {
-        sink.line(line_text(u"请确认'%1'是否是30单导出的excel文件").arg(path30),
-                  workbookPlace(path30));
+    if (!acceptJointForm(sink, wb30, QStringLiteral("30"), form30Number(wb30)))
         return;
-    }
     PacketMap packets30;
     if (!readForm30(sink, wb30, packets30))
         return;

@@ -123,22 +123,16 @@ void check(const CheckContext &ctx)
     ReportSink &sink = ctx.sink;
     const Workbook &wb30 = ctx.workbookOf(QStringLiteral("30"));
     const QString &path30 = wb30.path;
-    if (wb30.formNumber() != QStringLiteral("30")) {
-        sink.line(line_text(u"请确认'%1'是否是30单导出的excel文件").arg(path30),
-                  workbookPlace(path30));
+    if (!acceptJointForm(sink, wb30, QStringLiteral("30"), wb30.formNumber()))
         return;
-    }
     LengthMap lengths30;
     if (!readForm30(sink, wb30, lengths30))
         return;
 
     const Workbook &wb31 = ctx.workbookOf(QStringLiteral("31"));
     const QString &path31 = wb31.path;
-    if (wb31.formNumber() != QStringLiteral("31")) {
-        sink.line(line_text(u"请确认'%1'是否是31单导出的excel文件").arg(path31),
-                  workbookPlace(path31));
+    if (!acceptJointForm(sink, wb31, QStringLiteral("31"), wb31.formNumber()))
         return;
-    }
     LengthMap lengths31;
     if (!readForm31(sink, wb31, lengths31))
         return;
