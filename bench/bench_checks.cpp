@@ -17,6 +17,7 @@
 #include "inspect.h"
 #include "report.h"
 #include "workbook.h"
+#include "platform.h"
 
 #include <QString>
 #include <algorithm>
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <sys/resource.h>
 
 using Clock = std::chrono::steady_clock;
 
@@ -41,17 +41,12 @@ public:
 // a shared machine it varies far less than the time on the clock.
 double cpuSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return tabrix::platform::process_figures().cpuSeconds;
 }
 
 long peakKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return tabrix::platform::process_figures().peakKilobytes;
 }
 
 // Best of `runs` timings of `work`, with the report lines of one run.

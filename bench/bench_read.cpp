@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "workbook.h"
 #include "xls/xls_reader.h"
+#include "platform.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -15,19 +16,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Minor page faults of the process so far: on a fresh process they are most
-// of the cost of a first read.
+// Page faults of the process so far (minor ones on Linux): on a fresh
+// process they are most of the cost of a first read.
 long minorFaults()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
+    return tabrix::platform::process_figures().pageFaults;
 }
 
 double secondsSince(Clock::time_point start)

@@ -13,45 +13,31 @@
 //              with bytes changed at seeded random places.
 //
 // Each read runs in a child process of its own. Its peak is the growth of
-// the resident set over the child's start (VmHWM after resetting it through
-// /proc/self/clear_refs), once for the reader alone (readXlsFile) and once
-// for the reader and the workbook model (loadWorkbook).
+// the resident set over the child's start (on Linux VmHWM after resetting it
+// through /proc/self/clear_refs; Windows cannot reset the peak, so there the
+// warm-up counts too), once for the reader alone (readXlsFile) and once for
+// the reader and the workbook model (loadWorkbook).
 #include "errors.h"
+#include "platform.h"
 #include "workbook.h"
 #include "xls/xls_reader.h"
 #include "xls_builder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <sys/types.h>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace xlsb = tabrix::test::xlsb;
 
 namespace {
-
-long statusKb(const char *field)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    const std::size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
-            kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
 
 // The child's side: warms up (code pages of the reader, the model and of
 // throwing a failure are counted as resident once touched), resets the peak
@@ -71,13 +57,10 @@ int childMeasure(const char *mode, const char *path, const char *warmUp)
     };
     work(QString::fromLocal8Bit(warmUp));
     work(QStringLiteral("/nonexistent/x.xls"));
-    if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", clear); // resets the peak to the current size
-        std::fclose(clear);
-    }
-    const long before = statusKb("VmRSS");
+    tabrix::platform::reset_peak_memory();
+    const long before = tabrix::platform::process_figures().residentKilobytes;
     work(QString::fromLocal8Bit(path));
-    std::printf("%lld\n", (statusKb("VmHWM") - before) * 1024LL);
+    std::printf("%lld\n", (tabrix::platform::process_figures().peakKilobytes - before) * 1024LL);
     return 0;
 }
 
@@ -87,26 +70,13 @@ QString g_warmUp; // a small good workbook for the children's warm-up
 // "model", or "none" for nothing) in a fresh process; -1 on trouble.
 long long peakGrowth(const char *mode, const QString &path)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), QString::fromLatin1(mode), path, g_warmUp});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return -1;
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray warm = QFile::encodeName(g_warmUp);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execl("/proc/self/exe", "bench_read_memory", "--child", mode, file.constData(), warm.constData(),
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[64] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return n > 0 ? std::atoll(buffer) : -1;
+    const QByteArray printed = child.readAllStandardOutput().trimmed();
+    return printed.isEmpty() ? -1 : printed.toLongLong();
 }
 
 // What a child's peak grows by without reading anything; subtracted from
@@ -300,6 +270,7 @@ int main(int argc, char **argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
         return childMeasure(argv[2], argv[3], argv[4]);
+    QCoreApplication app(argc, argv); // the children are this program again
     QTemporaryDir tmp;
     const QString scratch = tmp.path() + "/w.xls";
     g_warmUp = tmp.path() + "/warm.xls";

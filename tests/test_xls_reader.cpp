@@ -7,6 +7,7 @@
 #include "xls_builder.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
-#include <sys/stat.h>
 
 using namespace tabrix;
 namespace b = tabrix::test::xlsb;
@@ -192,10 +192,12 @@ TEST(XlsReader, FailuresNameTheFile)
 // otherwise be read without end, a pipe would block the opening.
 TEST(XlsReader, NoRegularFileOrTooLargeFailsAtOnce)
 {
+    if (!test::hasUnixSpecialFiles())
+        GTEST_SKIP() << "no FIFOs, /dev/zero or symbolic links here";
     QTemporaryDir dir;
     const QString d = dir.path();
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), d + "/z.xls"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(d + "/p.xls").constData(), 0600), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {d + "/p.xls"}), 0);
     QFile big(d + "/big.xls"); // sparse: no disk space taken
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kMaxXlsFileSize + 1));
     big.close();

@@ -21,6 +21,7 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <psapi.h>
 #include <shlobj.h>
 #elif defined(__linux__)
 #define TABRIX_PLATFORM_LINUX 1
@@ -32,6 +33,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -1046,5 +1048,78 @@ QString user_name()
 #endif
     return {};
 }
+
+// --- Process figures (for the benchmarks) ---------------------------------------------
+
+#if defined(TABRIX_PLATFORM_WINDOWS)
+
+ProcessFigures process_figures()
+{
+    ProcessFigures f;
+    FILETIME created, ended, kernel, user;
+    if (GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) {
+        const auto seconds = [](const FILETIME &t) {
+            return double((ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+        };
+        f.cpuSeconds = seconds(kernel) + seconds(user);
+    }
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory)) {
+        f.residentKilobytes = long(memory.WorkingSetSize / 1024);
+        f.peakKilobytes = long(memory.PeakWorkingSetSize / 1024);
+        f.pageFaults = long(memory.PageFaultCount);
+    }
+    return f;
+}
+
+bool reset_peak_memory()
+{
+    return false;
+}
+
+#else
+
+namespace {
+
+// A "Name:   123 kB" field of /proc/self/status, -1 when missing.
+long statusKilobytes(const QByteArray &status, const char *field)
+{
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
+
+ProcessFigures process_figures()
+{
+    ProcessFigures f;
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) {
+        const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        f.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        f.peakKilobytes = usage.ru_maxrss;
+        f.pageFaults = usage.ru_minflt;
+    }
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray status = file.readAll();
+        f.residentKilobytes = statusKilobytes(status, "VmRSS");
+        // Unlike ru_maxrss, the high-water mark follows a reset.
+        if (const long peak = statusKilobytes(status, "VmHWM"); peak >= 0)
+            f.peakKilobytes = peak;
+    }
+    return f;
+}
+
+bool reset_peak_memory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+#endif
 
 } // namespace tabrix::platform

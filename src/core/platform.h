@@ -237,4 +237,17 @@ SystemIdentity system_identity();
 // or "" when it cannot tell.
 QString user_name();
 
+// --- Process figures (for the benchmarks) ---------------------------------------------
+
+struct ProcessFigures {
+    double cpuSeconds = 0;      // processor time so far, user and system
+    long residentKilobytes = 0; // memory resident now
+    long peakKilobytes = 0;     // the most resident so far (since a reset)
+    long pageFaults = 0;        // minor faults on Linux; all faults on Windows
+};
+ProcessFigures process_figures();
+// Makes the peak the current resident size (Linux's clear_refs); false
+// where the system cannot, and the peak then counts from the start.
+bool reset_peak_memory();
+
 } // namespace tabrix::platform

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "platform.h"
+
 #include <QProcess>
 
 namespace tabrix::test {
@@ -93,6 +95,11 @@ QString fixturePath(const QString &name)
 QString sourcePath(const QString &relative)
 {
     return QStringLiteral(TABRIX_SOURCE_DIR "/") + relative;
+}
+
+bool hasUnixSpecialFiles()
+{
+    return !platform::is_windows();
 }
 
 } // namespace tabrix::test

@@ -56,6 +56,11 @@ CliResult runTabrixCheck(const QStringList &args, const QString &workingDir = QS
 // The same for any program.
 CliResult runProgram(const QString &program, const QStringList &args, const QString &workingDir = QString());
 
+// Whether the system has Unix special files: FIFOs, /dev/zero and the
+// symbolic links that QFile::link makes (on Windows it makes shortcuts).
+// Tests of such files skip where there are none.
+bool hasUnixSpecialFiles();
+
 // Absolute path of a workbook written by the fixture scripts.
 QString fixturePath(const QString &name);
 // Absolute path inside the source tree.
