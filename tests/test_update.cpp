@@ -1,5 +1,5 @@
 // The updater against a real TLS server on the loopback address, with
-// certificates made by openssl for each test program run.
+// certificates that the build made with openssl.
 #include "errors.h"
 #include "platform.h"
 #include "release_info.h"

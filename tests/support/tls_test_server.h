@@ -1,9 +1,8 @@
 #pragma once
 // A local HTTPS server for the updater's tests, with a test CA and server
-// identities written by openssl; the server answers from the test's own
-// event loop.
+// identities that the build wrote (support/make_certificates.sh); the server
+// answers from the test's own event loop.
 #include <QFile>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -25,73 +24,38 @@ struct ServerIdentity {
     QSslKey key;
 };
 
-// A test CA and three server identities, written by openssl into a
-// temporary folder: one the CA signed for 127.0.0.1, one it signed for
-// another host, and one for 127.0.0.1 signed by a CA nobody trusts.
+// A test CA and three server identities, as the build wrote them into
+// TABRIX_TEST_CERTIFICATES: one the CA signed for 127.0.0.1, one it signed
+// for another host, and one for 127.0.0.1 signed by a CA nobody trusts.
 class Certificates {
 public:
     Certificates()
+        : trusted(identity(QStringLiteral("trusted"))), otherHost(identity(QStringLiteral("other"))),
+          untrusted(identity(QStringLiteral("untrusted")))
     {
-        EXPECT_TRUE(dir_.isValid());
-        makeCa(QStringLiteral("ca"));
-        makeCa(QStringLiteral("rogue"));
-        trusted = makeServer(QStringLiteral("trusted"), QStringLiteral("ca"),
-                             QStringLiteral("127.0.0.1"),
-                             QStringLiteral("IP:127.0.0.1,DNS:localhost"));
-        otherHost = makeServer(QStringLiteral("other"), QStringLiteral("ca"),
-                               QStringLiteral("other.example"),
-                               QStringLiteral("DNS:other.example"));
-        untrusted = makeServer(QStringLiteral("untrusted"), QStringLiteral("rogue"),
-                               QStringLiteral("127.0.0.1"), QStringLiteral("IP:127.0.0.1"));
     }
 
-    QString caFile() const { return dir_.filePath(QStringLiteral("ca.pem")); }
+    QString caFile() const { return file(QStringLiteral("ca.pem")); }
 
     ServerIdentity trusted, otherHost, untrusted;
 
 private:
-    void openssl(const QStringList &args)
+    static QString file(const QString &name)
     {
-        QProcess process;
-        process.setWorkingDirectory(dir_.path());
-        process.start(QStringLiteral("openssl"), args);
-        ASSERT_TRUE(process.waitForFinished(30000)) << "openssl did not run";
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QStringLiteral(TABRIX_TEST_CERTIFICATES "/") + name;
     }
 
-    void makeCa(const QString &name)
+    static ServerIdentity identity(const QString &name)
     {
-        openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                 "-nodes", "-keyout", name + ".key", "-out", name + ".pem", "-days", "2", "-subj",
-                 "/CN=Tabrix test " + name, "-addext", "basicConstraints=critical,CA:TRUE",
-                 "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-    }
-
-    ServerIdentity makeServer(const QString &name, const QString &ca, const QString &commonName,
-                              const QString &altNames)
-    {
-        QFile ext(dir_.filePath(name + ".ext"));
-        EXPECT_TRUE(ext.open(QIODevice::WriteOnly));
-        ext.write(("subjectAltName=" + altNames +
-                   "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-                      .toUtf8());
-        ext.close();
-        openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                 "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + commonName});
-        openssl({"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
-                 "-CAcreateserial", "-days", "2", "-out", name + ".pem", "-extfile",
-                 name + ".ext"});
         ServerIdentity identity;
-        identity.certificate = QSslCertificate::fromPath(dir_.filePath(name + ".pem")).value(0);
-        QFile key(dir_.filePath(name + ".key"));
-        EXPECT_TRUE(key.open(QIODevice::ReadOnly));
+        identity.certificate = QSslCertificate::fromPath(file(name + ".pem")).value(0);
+        QFile key(file(name + ".key"));
+        EXPECT_TRUE(key.open(QIODevice::ReadOnly)) << key.fileName().toStdString();
         identity.key = QSslKey(key.readAll(), QSsl::Ec);
         EXPECT_FALSE(identity.certificate.isNull());
         EXPECT_FALSE(identity.key.isNull());
         return identity;
     }
-
-    QTemporaryDir dir_;
 };
 
 inline const Certificates &certificates()
