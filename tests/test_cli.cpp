@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,6 +55,8 @@ TEST(Cli, ExitStatusTellsHowTheRunEnded)
         int exitCode;
         QString lastLine; // last line of --raw output
     };
+    // As the program names it: "/no/such/path", on Windows "Z:\no\such\path".
+    const QString missing = QDir::toNativeSeparators(QFileInfo(QStringLiteral("/no/such/path")).absoluteFilePath());
     const Case cases[] = {
         // A refusal still reaches the end of the run.
         {{"--raw", dispatchPath("files/form29.xls")},
@@ -61,8 +64,8 @@ TEST(Cli, ExitStatusTellsHowTheRunEnded)
          "<font color=red>请确认是否是25单、27.1单、27.2单、27.3单、27.4单、30单或31单，这里检查到是29单</font>"},
         // A path that names nothing keeps its line but is a usage error.
         {{"--raw", ""}, 2, "请确定是否正确打开文件或文件夹，您可在主界面最下面查看当前路径是否为空！！！"},
-        {{"--raw", "/no/such/path"}, 2, "请确定是否正确打开文件或文件夹，您可在主界面最下面查看当前路径是否为空！！！"},
-        {{"--raw", "--export", "page31", "/no/such/path"}, 2, "<font color=red>不存在路径: /no/such/path</font>"},
+        {{"--raw", missing}, 2, "请确定是否正确打开文件或文件夹，您可在主界面最下面查看当前路径是否为空！！！"},
+        {{"--raw", "--export", "page31", missing}, 2, "<font color=red>不存在路径: " + missing + "</font>"},
         {{"--raw", "--export", "page27", ""}, 2, "<font color=red>不存在路径: </font>"},
         {{"--raw", "--disable", "formula_correct,caption", "--max-cap-len=3", dispatchPath("files/form30.xls")},
          0,

@@ -37,11 +37,10 @@ QString firstDifference(const QString &expected, const QString &actual)
 
 TEST(SampleFolder, RawOutputIsTheCommittedExpectation)
 {
-    const QString folder = QDir::toNativeSeparators(tabrix::test::sourcePath(QStringLiteral("samples/ids")));
+    const QString folder = tabrix::test::sourcePath(QStringLiteral("samples/ids"));
     const tabrix::test::CliResult run = tabrix::test::runTabrixCheck({QStringLiteral("--raw"), folder});
     EXPECT_EQ(run.exitCode, 0);
-    QString actual = run.out;
-    actual.replace(folder, kFolderMark);
+    const QString actual = tabrix::test::withFolderMark(run.out, folder, kFolderMark);
 
     QFile file(tabrix::test::sourcePath(kExpectedFile));
     if (qEnvironmentVariableIsSet("TABRIX_UPDATE_EXPECTED")) {

@@ -2,6 +2,7 @@
 
 #include "platform.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 namespace tabrix::test {
@@ -87,14 +88,24 @@ CliResult runProgram(const QString &program, const QStringList &args, const QStr
     return r;
 }
 
+// On Windows the build's folders are written without a drive ("/work/…"):
+// the absolute form adds it ("Z:/work/…"), as the program shows paths.
 QString fixturePath(const QString &name)
 {
-    return QStringLiteral(TABRIX_FIXTURE_DIR "/") + name;
+    return QFileInfo(QStringLiteral(TABRIX_FIXTURE_DIR "/") + name).absoluteFilePath();
 }
 
 QString sourcePath(const QString &relative)
 {
-    return QStringLiteral(TABRIX_SOURCE_DIR "/") + relative;
+    return QFileInfo(QStringLiteral(TABRIX_SOURCE_DIR "/") + relative).absoluteFilePath();
+}
+
+QString withFolderMark(QString text, const QString &folder, const QString &mark)
+{
+    const QString shown = platform::native_path(folder);
+    text.replace(shown + platform::native_path(QStringLiteral("/")), mark + QLatin1Char('/'));
+    text.replace(shown, mark);
+    return text;
 }
 
 bool hasUnixSpecialFiles()

@@ -66,4 +66,9 @@ QString fixturePath(const QString &name);
 // Absolute path inside the source tree.
 QString sourcePath(const QString &relative);
 
+// `text` with `folder`, as the program shows it, replaced by `mark`, and
+// the separator right after it written "/": output that names the folder
+// reads the same on every system ("{SAMPLES}/25.xls").
+QString withFolderMark(QString text, const QString &folder, const QString &mark);
+
 } // namespace tabrix::test
