@@ -590,8 +590,8 @@ TEST(OneReading, TheRunSeesTheFolderAsTheScanReadIt)
         };
         RunRecord changed = recordRun(copy.path(), threads, routing);
         EXPECT_EQ(changed.end, CheckRunEnd::Completed);
-        EXPECT_EQ(changed.writes.join("").replace(copy.path(), "FOLDER"),
-                  whole.writes.join("").replace(intact.path(), "FOLDER"));
+        EXPECT_EQ(test::withFolderMark(changed.writes.join(""), copy.path(), "FOLDER"),
+                  test::withFolderMark(whole.writes.join(""), intact.path(), "FOLDER"));
     }
 }
 

@@ -7,10 +7,10 @@
 #include "test_support.h"
 #include "whole_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ QStringList entries(const QString &folder)
 // Makes the folder's modification time lie two hours back.
 void age(const QString &path)
 {
-    ASSERT_EQ(QProcess::execute("touch", {"-d", "2 hours ago", path}), 0);
+    ASSERT_TRUE(platform::set_modification_time(path, QDateTime::currentDateTime().addSecs(-2 * 3600)));
 }
 
 class WholeFile : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTextCodec>
@@ -264,6 +265,10 @@ HANDLE handleOf(QFile &file)
     return reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
 }
 
+// ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack: a folder where
+// a file is to go.
+constexpr DWORD kFolderInTheWay = 336;
+
 RenameOutcome moved(BOOL ok)
 {
     if (ok)
@@ -292,6 +297,8 @@ QString system_error_text(int code)
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
         return QStringLiteral("文件或文件夹不存在");
+    case kFolderInTheWay:
+        return QStringLiteral("同名的是文件夹");
     default:
         break;
     }
@@ -353,8 +360,14 @@ RenameOutcome rename_without_replacing(const QString &from, const QString &to)
 
 RenameOutcome rename_replacing(const QString &from, const QString &to)
 {
-    return moved(MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    const RenameOutcome outcome = moved(MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    // Windows refuses to replace a folder as it refuses a file it may not
+    // write: tell the two apart, as Linux does.
+    if (outcome.result == RenameResult::Failed && outcome.error == int(ERROR_ACCESS_DENIED) &&
+        path_status(to).kind == PathKind::Folder)
+        return {RenameResult::Failed, int(kFolderInTheWay)};
+    return outcome;
 }
 
 bool try_lock_file(QFile &file)
@@ -367,6 +380,21 @@ bool try_lock_file(QFile &file)
 bool flush_to_disk(QFile &file)
 {
     return file.flush() && FlushFileBuffers(handleOf(file)) != 0;
+}
+
+bool set_modification_time(const QString &path, const QDateTime &when)
+{
+    HANDLE h = CreateFileW(widePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    // FILETIME counts 100 ns steps from 1601.
+    const ULONGLONG steps = ULONGLONG(when.toMSecsSinceEpoch() + 11644473600000LL) * 10000ULL;
+    const FILETIME time{DWORD(steps & 0xFFFFFFFFu), DWORD(steps >> 32)};
+    const bool set = SetFileTime(h, nullptr, nullptr, &time) != 0;
+    CloseHandle(h);
+    return set;
 }
 
 #else
@@ -490,6 +518,13 @@ bool try_lock_file(QFile &file)
 bool flush_to_disk(QFile &file)
 {
     return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+bool set_modification_time(const QString &path, const QDateTime &when)
+{
+    const qint64 ms = when.toMSecsSinceEpoch();
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000L}};
+    return ::utimensat(AT_FDCWD, nativePath(path).constData(), times, 0) == 0;
 }
 
 #endif

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 
+class QDateTime;
 class QFile;
 
 namespace tabrix::platform {
@@ -132,6 +133,9 @@ bool try_lock_file(QFile &file);
 
 // Writes the open file's data through to the disk; false on failure.
 bool flush_to_disk(QFile &file);
+
+// Sets the modification time of a file or a folder; false on failure.
+bool set_modification_time(const QString &path, const QDateTime &when);
 // --- Paths and files -----------------------------------------------------------
 
 // A path as the system writes it for its user: backslashes on Windows
