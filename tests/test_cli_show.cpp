@@ -139,6 +139,8 @@ TEST(ShowCells, JsonGivesTheSameCells)
     const CliResult r = runTabrixCheck({"--json", "--show", samplePath(k272), "--sheet", g.name(), "--row", "2"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    // The path as the system writes it, as in report lines.
+    EXPECT_EQ(o["workbook"].toString(), QDir::toNativeSeparators(samplePath(k272)));
     EXPECT_EQ(o["sheet"].toString(), g.name());
     EXPECT_EQ(o["sheet_index"].toInt(), 0);
     EXPECT_EQ(o["row"].toInt(), 2);

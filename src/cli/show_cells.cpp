@@ -1,6 +1,7 @@
 #include "show_cells.h"
 
 #include "json_text.h"
+#include "platform.h"
 #include "report.h"
 #include "rich_text.h"
 #include "sheet_cells.h"
@@ -124,7 +125,7 @@ QString excerptTable(const Workbook &wb, int sheetIndex, const ShowRequest &requ
         texts.push_back(row);
     }
 
-    const Place place{QFileInfo(request.workbook).absoluteFilePath(), grid.name(), sheetIndex, request.row,
+    const Place place{platform::native_path(QFileInfo(request.workbook).absoluteFilePath()), grid.name(), sheetIndex, request.row,
                       request.column};
     QString out = QStringLiteral("%1\n").arg(showControls(place.describe()));
     // Every cell stands between two marker places: "[" and "]" around the
@@ -158,7 +159,7 @@ std::string excerptJson(const Workbook &wb, int sheetIndex, const ShowRequest &r
     const SheetGrid &grid = wb.sheets[std::size_t(sheetIndex)];
     const Excerpt e = excerptAround(grid, request);
     std::string out = "{\"workbook\": ";
-    appendJsonString(out, QFileInfo(request.workbook).absoluteFilePath());
+    appendJsonString(out, platform::native_path(QFileInfo(request.workbook).absoluteFilePath()));
     out += ", \"sheet\": ";
     appendJsonString(out, grid.name());
     out += ", \"sheet_index\": " + std::to_string(sheetIndex);
