@@ -6,9 +6,10 @@
 # standard output byte for byte once the Windows path spelling (Z:\…,
 # backslashes, also as JSON escapes) is written the Linux way: --raw,
 # --json, the plain output, --dump, --show (table and JSON) and --diff
-# (text and JSON). Then all three exports run under Wine into the Chinese
-# folder, and the written workbooks are read back with openpyxl and compared
-# with those of the Linux program.
+# (text and JSON, also on the tests' two versions of a folder, so the
+# LINUX_BUILD's fixtures must be written). Then all three exports run under
+# Wine into the Chinese folder, and the written workbooks are read back with
+# openpyxl and compared with those of the Linux program.
 #
 # usage: scripts/windows/same-as-linux.sh LINUX_BUILD WINDOWS_BUILD
 # Exit status 0 when everything agrees; every difference is shown.
@@ -55,7 +56,7 @@ for root in sys.argv[1:]:
         data = re.sub(pattern, lambda m: root + m.group(1).replace(sep, "/"), data)
 sys.stdout.buffer.write(data.encode("utf-8"))
 PY
-linux_spelling() { /usr/bin/python3 "$work/spelling.py" "$work" "$source_dir/samples/ids"; }
+linux_spelling() { /usr/bin/python3 "$work/spelling.py" "$work" "$source_dir/samples/ids" "$linux_build/fixtures"; }
 
 same() { # what, then the arguments of both programs
   local what=$1; shift
@@ -81,8 +82,10 @@ for folder in "$source_dir/samples/ids" "$chinese"; do
   same "--show --cell in $folder" --show "$folder/31单_XX载荷遥测源包参数.xls" --sheet "接口数据单31" --cell F8
   same "--json --show --row in $folder" --json --show "$folder/31单_XX载荷遥测源包参数.xls" --sheet "接口数据单31" --row 3
 done
-same "--diff" --diff "$source_dir/samples/ids" "$chinese"
-same "--json --diff" --json --diff "$source_dir/samples/ids" "$chinese"
+same "--diff, no difference" --diff "$source_dir/samples/ids" "$chinese"
+# Two versions with differences (the tests' fixtures, tests/fixtures/diff_versions.py).
+same "--diff" --diff "$linux_build/fixtures/diff/old" "$linux_build/fixtures/diff/new"
+same "--json --diff" --json --diff "$linux_build/fixtures/diff/old" "$linux_build/fixtures/diff/new"
 
 # The exports: the Linux program into one copy, the Windows one into the
 # Chinese folder; the workbooks must read back the same.
