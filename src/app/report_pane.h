@@ -259,6 +259,10 @@ public:
     // A report line about something in two versions of an IDS: the pane
     // keeps both places, and the line's place is their main one.
     void versionLine(const QString &text, const VersionPlaces &places);
+    void versionLine(const QString &text, const Place &oldPlace, const Place &newPlace) override
+    {
+        versionLine(text, VersionPlaces{oldPlace, newPlace});
+    }
     void progress(const RunProgress &progress) override;
     // A finding's line end: the pane numbers it and marks it when accepted.
     void endFindingLine(const Place &place, bool accepted) override;

@@ -9,7 +9,7 @@
 #include "integrations.h"
 #include "memory_setup.h"
 #include "stop.h"
-#include "version_compare.h"
+#include "diff/version_lines.h"
 
 #include <QFileInfo>
 
@@ -80,7 +80,7 @@ void RunDiffThread::run()
     }
     const StopRequestScope scoped(&stop_);
     try {
-        compareVersions(sink_, oldPath, newPath);
+        diff::compare_versions_as_lines(sink_, oldPath, newPath);
     } catch (const RunStopped &) {
     }
     handBackMemory();

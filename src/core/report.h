@@ -90,6 +90,13 @@ public:
     // Where the run stands, for a sink that shows it beside the lines (the
     // window's status bar). It is no write: the lines stay as they are.
     virtual void progress(const RunProgress &) {}
+    // A comparison's line with the places of both versions (either may be
+    // empty, when only one version has it); a sink that keeps one place
+    // keeps the new version's, else the old one's.
+    virtual void versionLine(const QString &text, const Place &oldPlace, const Place &newPlace)
+    {
+        line(text, newPlace.isEmpty() ? oldPlace : newPlace);
+    }
 
     // A report line at the place of the work in progress.
     void line(const QString &text) { line(text, context_); }

@@ -1,4 +1,4 @@
-#include "version_compare.h"
+#include "diff/version_lines.h"
 
 #include "diff/version_diff.h"
 #include "errors.h"
@@ -9,7 +9,7 @@
 
 #include <QDir>
 
-namespace tabrix::app {
+namespace tabrix::diff {
 
 namespace {
 
@@ -23,38 +23,34 @@ QString failureText(const QString &text)
     return QStringLiteral("<font color=red>%1</font>").arg(html_lt_gt(one_line(text)));
 }
 
-VersionPlaces placesOf(const diff::Difference &d)
-{
-    return {d.oldPlace.value_or(Place{}), d.newPlace.value_or(Place{})};
-}
-
 } // namespace
 
-void writeVersionDiff(QueuedSink &sink, const diff::VersionDiff &diff)
+void write_version_diff(ReportSink &sink, const VersionDiff &diff)
 {
     const QString *form = nullptr;
-    for (const diff::Difference &d : diff.differences) {
+    for (const Difference &d : diff.differences) {
         // A long list of differences still ends soon after a stop request.
         stop_point();
         if (!form || *form != d.form) {
-            sink.plainLine(QStringLiteral("<font color=#fba9d5 size=5>%1</font>").arg(diff::formHeading(d.form)));
+            sink.plainLine(QStringLiteral("<font color=#fba9d5 size=5>%1</font>").arg(formHeading(d.form)));
             form = &d.form;
         }
-        sink.versionLine(QStringLiteral("&nbsp;&nbsp;") + html_lt_gt(diff::describe(d)), placesOf(d));
+        sink.versionLine(QStringLiteral("&nbsp;&nbsp;") + html_lt_gt(describe(d)),
+                         d.oldPlace.value_or(Place{}), d.newPlace.value_or(Place{}));
     }
     sink.plainLine(diff.differences.empty()
                        ? QStringLiteral("<font color=#03F0D4 size=5>两个版本没有差别</font>")
                        : QStringLiteral("<font color=#03F0D4 size=5>共有%1处差别</font>").arg(diff.differences.size()));
 }
 
-void compareVersions(QueuedSink &sink, const QString &oldPath, const QString &newPath)
+void compare_versions_as_lines(ReportSink &sink, const QString &oldPath, const QString &newPath)
 {
     sink.plainLine(QStringLiteral("正在对比IDS的两个版本，稍等一下哦..."));
     sink.plainLine(QStringLiteral("旧版本：%1").arg(shownPath(oldPath)));
     sink.plainLine(QStringLiteral("新版本：%1").arg(shownPath(newPath)));
     QString failure;
     try {
-        writeVersionDiff(sink, diff::diff_versions(oldPath, newPath));
+        write_version_diff(sink, diff_versions(oldPath, newPath));
         return;
     } catch (const RunStopped &) {
         throw; // ends the comparison quietly, like a check run
@@ -64,4 +60,4 @@ void compareVersions(QueuedSink &sink, const QString &oldPath, const QString &ne
     sink.failureLine(failureText(failure));
 }
 
-} // namespace tabrix::app
+} // namespace tabrix::diff
