@@ -76,44 +76,13 @@ public:
     // The settings as the switches and the window state stand now.
     Settings currentSettings() const;
 
-    // Receives one write made on the window's thread.
-    void output_written(const QString &text);
-
-    // Menu commands.
-    void get_dir();
-    void get_file_path();
+    // Commands that tests and the program's start call directly; the other
+    // menu commands are reached through their actions.
     void start_check_thread();
-    // 运行 › 对比两个版本: asks for the old folder, then the new one, and
-    // compares them; a cancelled dialog does nothing.
-    void compare_versions();
     // Compares two versions (folders, or workbooks of one form) on a
     // worker, in the emptied pane, like a check run.
     void start_diff_thread(const QString &oldPath, const QString &newPath);
-    void set_max_cap_len();
-    void save_checked_result();
-    void clear();
-    void set_font();
-    void set_color();
-    void show_toolbar();
-    void update_settings();
     void handle_links(const QUrl &url);
-    void look_dat();
-    void set_look_columns_bytes_len();
-    void set_look_max_bytes();
-    void show_popup_info();
-    void show_popup_note();
-    void show_popup_about();
-    void export_ccsds_payload();
-    void export_31_pack_pagenum();
-    void export_27_page_num();
-    void start_update_handy();
-    // 文件 › 导出检查报告…: the findings of the pane's last check run as an
-    // .xlsx or .html report, written on a worker.
-    void export_findings_report();
-    // The context menu's 接受此问题… (asks for a reason) and 取消接受 on
-    // finding number `finding` of the last run.
-    void accept_finding(int finding);
-    void unaccept_finding(int finding);
     // The findings of the last check run, once it has ended.
     const std::shared_ptr<CheckFindings> &lastFindings() const { return lastFindings_; }
     // "新问题 N · 已接受 M" of the last run, "" before one has ended.
@@ -130,9 +99,6 @@ public:
     // Takes `path`, a folder or a file, as the path to check, as if chosen
     // in the dialog (a dropped folder or workbook).
     void choose_path(const QString &path);
-    // 文件 › 最近打开: takes a folder or workbook chosen before; one that is
-    // gone is said so and leaves the list.
-    void open_recent(const QString &path);
 
     FilterBar *filterBar() const { return filterBar_; }
     QMenu *recentMenu() const;
@@ -157,6 +123,43 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Receives one write made on the window's thread.
+    void output_written(const QString &text);
+
+    // Menu commands, reached through their actions.
+    void get_dir();
+    void get_file_path();
+    // 运行 › 对比两个版本: asks for the old folder, then the new one, and
+    // compares them; a cancelled dialog does nothing.
+    void compare_versions();
+    void set_max_cap_len();
+    void save_checked_result();
+    void clear();
+    void set_font();
+    void set_color();
+    void show_toolbar();
+    void update_settings();
+    void look_dat();
+    void set_look_columns_bytes_len();
+    void set_look_max_bytes();
+    void show_popup_info();
+    void show_popup_note();
+    void show_popup_about();
+    void export_ccsds_payload();
+    void export_31_pack_pagenum();
+    void export_27_page_num();
+    void start_update_handy();
+    // 文件 › 导出检查报告…: the findings of the pane's last check run as an
+    // .xlsx or .html report, written on a worker.
+    void export_findings_report();
+    // The context menu's 接受此问题… (asks for a reason) and 取消接受 on
+    // finding number `finding` of the last run.
+    void accept_finding(int finding);
+    void unaccept_finding(int finding);
+    // 文件 › 最近打开: takes a folder or workbook chosen before; one that is
+    // gone is said so and leaves the list.
+    void open_recent(const QString &path);
+
     void loadSettingsFile();
     void applySettings(const Settings &settings);
     void connectActions();
