@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a normal build, once in a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each fuzz
-# target for a short, bounded time (FUZZ_SECONDS, 60 by default).
+# target for a short, bounded time (FUZZ_SECONDS, 60 by default); last builds
+# the Windows programs and runs every test program under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -29,3 +30,7 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "Fuzzing skipped: clang++ is not installed (bash scripts/setup.sh installs clang)"
 fi
+
+# The Windows programs: cross-built with MinGW-w64 and tested under Wine
+# (scripts/windows/test.sh; the libraries are built once and cached).
+bash scripts/windows/test.sh
