@@ -22,8 +22,17 @@ fresh_wine_prefix() {
 }
 
 # --- every test program ------------------------------------------------------
+# Test programs whose Windows side is not finished yet: they are built, and
+# run on Linux above, but not yet under Wine. Named here and printed, so that
+# none is forgotten.
+not_yet_under_wine=()
 fresh_wine_prefix wine-tests
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+exclude=()
+if ((${#not_yet_under_wine[@]})); then
+  echo "Not yet run under Wine: ${not_yet_under_wine[*]}"
+  exclude=(-E "^($(IFS='|'; echo "${not_yet_under_wine[*]}"))\$")
+fi
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${exclude[@]}"
 
 # --- the sample folder, byte for byte apart from the path spelling ----------
 # $1: the Windows path of a tabrix-check.exe that must run without help
