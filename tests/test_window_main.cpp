@@ -3,12 +3,14 @@
 // the help boxes.
 #include "check_run.h"
 #include "help_texts.h"
+#include "platform.h"
 #include "rich_text.h"
 #include "test_support.h"
 #include "window_support.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -181,10 +183,13 @@ TEST(MainWindow, ChoosingAFolderOrAWorkbook)
     };
     const QString wb = samplesFolder() + QStringLiteral("/25单_XX载荷平台遥测参数.xls");
     const QString parent = QFileInfo(samplesFolder()).absolutePath();
+    // The path shows in the system's spelling; the settings keep Qt's.
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
     const Case cases[] = {
-        {"a folder", true, samplesFolder(), QStringLiteral("选择文件夹成功，当前检查路径： ") + samplesFolder(), parent, true},
+        {"a folder", true, samplesFolder(), QStringLiteral("选择文件夹成功，当前检查路径： ") + shown(samplesFolder()), parent,
+         true},
         {"no folder", true, "", QStringLiteral("您尚未选择待检查文件夹"), ".", false},
-        {"a workbook", false, wb, QStringLiteral("选择文件成功，当前检查文件： ") + wb, wb, true},
+        {"a workbook", false, wb, QStringLiteral("选择文件成功，当前检查文件： ") + shown(wb), wb, true},
         {"no workbook", false, "", QStringLiteral("您尚未选择待检查文件"), ".", false},
     };
     for (const Case &c : cases) {
@@ -200,8 +205,8 @@ TEST(MainWindow, ChoosingAFolderOrAWorkbook)
         const QString locationBefore = w->last_open_file_location();
         (c.folder ? w->action("action_open_dir") : w->action("action_open_file"))->trigger();
 
-        EXPECT_EQ(w->ids_dir(), c.answer) << c.what;
-        EXPECT_EQ(w->statusBar()->currentMessage(), c.answer) << c.what;
+        EXPECT_EQ(w->ids_dir(), shown(c.answer)) << c.what;
+        EXPECT_EQ(w->statusBar()->currentMessage(), shown(c.answer)) << c.what;
         EXPECT_EQ(w.paneLines(), QStringList{c.line}) << c.what;
         EXPECT_EQ(w->last_open_file_location(), c.answer.isEmpty() ? locationBefore : c.location) << c.what;
         EXPECT_EQ(!folder.read("conf/settings.json").isEmpty(), c.settingsWritten) << c.what;
@@ -220,7 +225,7 @@ TEST(MainWindow, DialogsStartAtTheLastLocationOrHereWhenItIsGone)
     w.dialogs->directory = samplesFolder();
     w->action("action_open_dir")->trigger();
     w->action("action_open_dir")->trigger();
-    EXPECT_EQ(w.dialogs->asked.back().start, QFileInfo(samplesFolder()).absolutePath());
+    EXPECT_EQ(w.dialogs->asked.back().start, QDir::toNativeSeparators(QFileInfo(samplesFolder()).absolutePath()));
     w.dialogs->openFile = folder.path() + "/gone.xls"; // chosen, then gone
     w->action("action_open_file")->trigger();
     w->action("action_open_file")->trigger();
@@ -307,13 +312,15 @@ TEST(MainWindow, SavingTheResultsWritesThePaneThenTwoLines)
     w.dialogs->saveFile = target;
     w->action("action_save_result")->trigger();
 
+    // In the system's text form: local 8-bit on Linux, UTF-8 with a byte
+    // order mark (and CR LF) on Windows.
     QFile saved(target);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLocal8Bit(saved.readAll()), before) << "places leave the saved text alone";
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(saved.readAll(), platform::saved_text_bytes(before)) << "places leave the saved text alone";
     const QStringList lines = w.paneLines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[1], QStringLiteral("VEMA提醒您，请在下面的文件中查看保存的检查结果。"));
-    EXPECT_EQ(lines[2], QStringLiteral("文件路径: ") + target);
+    EXPECT_EQ(lines[2], QStringLiteral("文件路径: ") + QDir::toNativeSeparators(target));
     EXPECT_EQ(w->last_open_file_location(), folder.path() + "/out");
     EXPECT_NE(folder.read("conf/settings.json").indexOf("/out\"}"), -1);
     EXPECT_EQ(w.dialogs->asked.back().title, QStringLiteral("保存检查结果，请在文件名中输入保存结果文件名"));
@@ -321,7 +328,7 @@ TEST(MainWindow, SavingTheResultsWritesThePaneThenTwoLines)
 
     // Clicking the link opens the file and leaves every line in place.
     const QString shownBefore = w.paneText();
-    QTextCursor link = w->pane()->document()->find(target);
+    QTextCursor link = w->pane()->document()->find(QDir::toNativeSeparators(target));
     ASSERT_FALSE(link.isNull());
     w->resize(1600, 600);
     w->show();
@@ -425,7 +432,7 @@ TEST(MainWindow, CodeValueViewerFromItsMenu)
     EXPECT_EQ(w.dialogs->asked.back().title, QStringLiteral("打开码值文件"));
     EXPECT_EQ(w.dialogs->asked.back().filters,
               QStringLiteral("二进制文件(*.dat);;二进制文件(*.bin);;其他二进制文件(*.*)"));
-    EXPECT_EQ(w->statusBar()->currentMessage(), dat);
+    EXPECT_EQ(w->statusBar()->currentMessage(), QDir::toNativeSeparators(dat));
     EXPECT_EQ(w.paneLines(), QStringList({"0 -> 00: 00112233445566778899", QStringLiteral("Total Bytes：10")}));
 
     // A new maximum waits for the next view; new bytes per row redraw.
@@ -521,7 +528,7 @@ TEST(MainWindow, HoveringShowsTheChosenPathInsteadOfClearingTheStatusBar)
     w->statusBar()->showMessage("motto");
     QStatusTipEvent hover{QString()};
     QApplication::sendEvent(w.window.get(), &hover);
-    EXPECT_EQ(w->statusBar()->currentMessage(), samplesFolder());
+    EXPECT_EQ(w->statusBar()->currentMessage(), QDir::toNativeSeparators(samplesFolder()));
 }
 
 TEST(MainWindow, ClearEmptiesThePaneAndTheToolBarFollowsItsSwitch)

@@ -550,7 +550,7 @@ void MainWindow::takePath(const QString &path, bool folder)
     showPathInStatusBar();
     // File dialogs start in the folder that holds a chosen folder, and at a
     // chosen workbook itself.
-    last_open_file_location_ = folder ? QFileInfo(ids_dir_).absolutePath() : ids_dir_;
+    last_open_file_location_ = folder ? QFileInfo(path).absolutePath() : path;
     update_settings();
     state_.addRecent(QDir::cleanPath(path));
     saveWindowStateFile();
