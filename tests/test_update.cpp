@@ -505,10 +505,20 @@ TEST_F(Download, FailedRequestsFailWithoutFurtherLines)
 // ---------------------------------------------------------------------------
 // Handing over to the installer
 
+namespace {
+
+// On Windows the hand-over starts upgrade.bat and ends this test program.
+bool handOverEndsThisProcess()
+{
+    return tabrix::platform::is_windows();
+}
+
+} // namespace
+
 TEST(Upgrade, WritesTheBatchFileAndSaysTheInstallerNeedsWindows)
 {
-    if (tabrix::platform::is_windows())
-        GTEST_SKIP() << "on Windows the hand-over ends the process: the installed update test under Wine covers it";
+    if (handOverEndsThisProcess())
+        GTEST_SKIP() << "on Windows the hand-over ends the test program";
     QTemporaryDir work;
     QFile old(work.filePath(QStringLiteral("upgrade.bat")));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -584,6 +594,8 @@ protected:
 
 TEST_F(ManualUpdateFlow, AcceptedOfferDownloadsAndHandsOver)
 {
+    if (handOverEndsThisProcess())
+        GTEST_SKIP() << "on Windows the hand-over ends the test program";
     const QByteArray installer = installerBytes(4096);
     publish(installer, md5Hex(installer));
     const auto prompts = std::make_shared<ScriptedPrompts>(true);

@@ -91,7 +91,7 @@ TEST(SavingResults, ProposesATextFileAndNeverWritesAWorkbook)
         w->action("action_save_result")->trigger();
 
         // The dialog starts in the workbook's folder with a text name.
-        EXPECT_EQ(w.dialogs->asked.back().start, folder.path() + "/25单.txt") << c.what;
+        EXPECT_EQ(w.dialogs->asked.back().start, QDir::toNativeSeparators(folder.path() + "/25单.txt")) << c.what;
         EXPECT_EQ(folder.read("25单.xls"), "workbook bytes") << c.what;
         if (c.written.isEmpty()) {
             EXPECT_TRUE(w.paneLines().last().startsWith(QStringLiteral("检查结果不能保存为EXCEL文件"))) << c.what;
@@ -113,10 +113,11 @@ TEST(SavingResults, TheProposedNameFollowsTheChosenPath)
         {"", QStringLiteral("/out/检查结果.txt")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(MainWindow::proposedResultName("/out", c.idsDir), c.proposed) << c.idsDir.toStdString();
+        EXPECT_EQ(MainWindow::proposedResultName("/out", c.idsDir), QDir::toNativeSeparators(c.proposed))
+            << c.idsDir.toStdString();
     QTemporaryDir folder;
     EXPECT_EQ(MainWindow::proposedResultName("/out", folder.path()),
-              "/out/" + QFileInfo(folder.path()).fileName() + ".txt");
+              QDir::toNativeSeparators("/out/" + QFileInfo(folder.path()).fileName() + ".txt"));
 }
 
 TEST(Legibility, EveryReportColourReadsOnThePanesBackground)
@@ -214,8 +215,10 @@ TEST(Dropping, AFolderOrWorkbookBecomesTheChosenPath)
         QString path, line;
     };
     const Case cases[] = {
-        {folder.path() + "/ids", QStringLiteral("选择文件夹成功，当前检查路径： ") + folder.path() + "/ids"},
-        {folder.path() + "/ids/25单.xls", QStringLiteral("选择文件成功，当前检查文件： ") + folder.path() + "/ids/25单.xls"},
+        {folder.path() + "/ids",
+         QStringLiteral("选择文件夹成功，当前检查路径： ") + QDir::toNativeSeparators(folder.path() + "/ids")},
+        {folder.path() + "/ids/25单.xls",
+         QStringLiteral("选择文件成功，当前检查文件： ") + QDir::toNativeSeparators(folder.path() + "/ids/25单.xls")},
     };
     for (const Case &c : cases) {
         test::TestWindow w;
@@ -227,8 +230,8 @@ TEST(Dropping, AFolderOrWorkbookBecomesTheChosenPath)
         EXPECT_TRUE(enter.isAccepted()) << c.path.toStdString();
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w.window.get(), &drop);
-        EXPECT_EQ(w->ids_dir(), c.path);
-        EXPECT_EQ(w->statusBar()->currentMessage(), c.path);
+        EXPECT_EQ(w->ids_dir(), QDir::toNativeSeparators(c.path));
+        EXPECT_EQ(w->statusBar()->currentMessage(), QDir::toNativeSeparators(c.path));
         EXPECT_EQ(w.paneLines().last(), c.line);
         EXPECT_NE(folder.read("conf/settings.json").indexOf("last_open_file_location"), -1);
     }
