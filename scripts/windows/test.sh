@@ -36,7 +36,11 @@ if ((${#not_yet_under_wine[@]})); then
   echo "Not yet run under Wine: ${not_yet_under_wine[*]}"
   exclude=(-E "^($(IFS='|'; echo "${not_yet_under_wine[*]}"))\$")
 fi
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 "${exclude[@]}"
+# A program under Wine has been seen, once in many runs on a loaded machine,
+# to end without an exit status that Wine passes on: a failed test program
+# runs once more, and fails the run only if it fails again.
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 \
+  --repeat until-pass:2 "${exclude[@]}"
 
 # --- the sample folder, byte for byte apart from the path spelling ----------
 # $1: the Windows path of a tabrix-check.exe that must run without help
