@@ -13,11 +13,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=${1:-$root/docs}
 build=${BUILD_DIR:-build}
-bash scripts/setup.sh
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-fi
-cmake --build "$build" --target tabrix tabrix-check
+bash scripts/build_programs.sh "$build" tabrix tabrix-check
 
 tmp=$(mktemp -d)
 program=""
