@@ -17,6 +17,7 @@
 #include "inspect.h"
 #include "report.h"
 #include "workbook.h"
+#include "workbook_json.h"
 #include "platform.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 // form sheets (400 sheets of 47 x 150), reading every cell text, extracting
 // the tables and dumping one workbook as JSON.
 #include "workbook.h"
+#include "workbook_json.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

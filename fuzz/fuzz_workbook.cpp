@@ -4,6 +4,7 @@
 // report, another exception) is a finding.
 #include "errors.h"
 #include "workbook.h"
+#include "workbook_json.h"
 #include "xls/xls_reader.h"
 
 #include <QByteArray>

@@ -5,6 +5,7 @@
 // and the dispatchers' own lines can be compared in one list.
 #include "check_run.h"
 #include "errors.h"
+#include "form_identification.h"
 #include "inspect.h"
 #include "ordered_work.h"
 #include "run.h"

@@ -2,7 +2,9 @@
 // extraction and the JSON dump.
 #include "background_release.h"
 #include "errors.h"
+#include "form_identification.h"
 #include "workbook.h"
+#include "workbook_json.h"
 
 #include "test_support.h"
 

@@ -3,6 +3,7 @@
 // workbook_model.py) makes of the same file, in both date systems.
 #include "test_support.h"
 #include "workbook.h"
+#include "workbook_json.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -20,6 +20,7 @@
 #include "show_cells.h"
 #include "version.h"
 #include "workbook.h"
+#include "workbook_json.h"
 
 #include <QCoreApplication>
 #include <QDir>

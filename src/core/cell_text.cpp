@@ -583,4 +583,26 @@ QString cellText(const CellValue &v, const ColumnInfo &col, bool date1904)
     return textColumnText(v, r, col, date1904);
 }
 
+CellValue asReadInColumn(const CellValue &v, const ColumnInfo &col, bool date1904)
+{
+    // Only a numeric column changes values; elsewhere a value is kept or,
+    // when it reads as empty, emptied.
+    if (col.kind != ColumnKind::Numeric)
+        return isEmptyValue(v) ? CellValue::empty() : v;
+    PlainNumber parsed;
+    const Reading r = classify(v, date1904, parsed);
+    if (r == Reading::Empty)
+        return CellValue::empty();
+    switch (r) {
+    case Reading::Logical:
+    case Reading::Integral:
+    case Reading::Float:
+        return CellValue::ofNumber(v.number);
+    case Reading::NumberText:
+        return CellValue::ofNumber(parsed.value);
+    default:
+        return v;
+    }
+}
+
 } // namespace tabrix

@@ -109,6 +109,10 @@ enum class Reading : std::uint8_t {
 // For a NumberText reading `number` receives the parsed text, so that
 // callers who need the number do not parse it a second time.
 Reading classify(const CellValue &v, bool date1904, PlainNumber &number);
+// The value as a column of kind `col` leaves it: empty-reading texts and
+// error values are empty, a numeric column holds numbers only (plain-number
+// texts and logical values become numbers).
+CellValue asReadInColumn(const CellValue &v, const ColumnInfo &col, bool date1904);
 
 // Collects the readings of one grid column and decides its kind.
 class ColumnTally {

@@ -1,5 +1,7 @@
 #include "form_sheets.h"
 
+#include "form_identification.h"
+
 #include "line_text.h"
 #include "stop.h"
 

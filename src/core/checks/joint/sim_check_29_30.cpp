@@ -1,6 +1,7 @@
 #include "checks/joint/sim_check_29_30.h"
 #include "header_cells.h"
 #include "line_text.h"
+#include "form_identification.h"
 #include "form_sheets.h"
 #include "insertion_ordered_map.h"
 

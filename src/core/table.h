@@ -1,0 +1,76 @@
+#pragma once
+// A sheet's table: the column-label row found from a begin row down, the
+// records below it, and the labels' lookup.
+#include "cell.h"
+#include "report.h"
+#include "sheet_grid.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tabrix {
+
+// One table row. Values keep their grid column's kind.
+class Record {
+public:
+    // Cell text by column label; the rightmost column wins for repeated
+    // labels. Fails when the table has no such label.
+    QString text(const QString &label) const;
+    // Cell text by 0-based position among the table's columns.
+    QString text(int position) const;
+    const CellValue &value(const QString &label) const;
+    const CellValue &value(int position) const;
+    bool has(const QString &label) const;
+
+    // Where the record stands: its grid row, its Excel row, and the cell of
+    // a column (by label, rightmost of repeated labels; fails like `text`).
+    int gridRow() const;
+    CellRef row() const { return CellRef::gridRowOnly(gridRow()); }
+    CellRef cell(const QString &label) const;
+
+private:
+    friend class Table;
+    // Only Table::record makes records, so the index is always in range.
+    Record(const Table *table, int index) : table_(table), index_(index) {}
+    const Table *table_;
+    int index_;
+};
+
+class Table {
+public:
+    // Labels as cell texts of the column-label row, one per remaining column.
+    const QStringList &labels() const { return labels_; }
+    int recordCount() const { return int(recordGridRows_.size()); }
+    // Record i, 0-based; fails (Failure) when the table has no record i.
+    Record record(int i) const;
+    bool hasLabel(const QString &label) const { return columnOf(label) >= 0; }
+    // Position of the rightmost column with this label, or -1.
+    int columnOf(const QString &label) const;
+    // Fails (Failure naming the label) unless the table has the label.
+    void require(const QString &label) const;
+    // Grid column of the table column with this label; fails like `require`.
+    int gridColumnOf(const QString &label) const;
+    // Grid column of the table column at a 0-based position (as `labels`).
+    int gridColumnAt(int position) const { return gridColumns_.at(std::size_t(position)); }
+
+private:
+    friend Table extractTable(const SheetGrid &grid, int beginRow);
+    friend class Record;
+    const SheetGrid *grid_ = nullptr;
+    std::vector<int> gridColumns_;           // grid column of each table column
+    // Record values (one-space texts emptied), record after record, one per
+    // table column.
+    std::vector<CellValue> values_;
+    std::vector<int> recordGridRows_;          // grid row of each record
+    QStringList labels_;
+    QHash<QString, int> positionOfLabel_;    // the rightmost column of each label
+    quint64 id_ = 0;                         // unique among the tables of a process
+};
+
+// Table extraction with begin row N; fails when nothing remains. The table
+// refers to `grid`, which must outlive it.
+Table extractTable(const SheetGrid &grid, int beginRow);
+
+} // namespace tabrix

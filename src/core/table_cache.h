@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+
+namespace tabrix {
+
+// The tables a grid has handed out, kept for later askers. Copies and moves
+// of a grid start without any: a table refers to the grid it came from.
+class TableCacheSlot {
+public:
+    struct Cache;
+    TableCacheSlot();
+    ~TableCacheSlot();
+    TableCacheSlot(const TableCacheSlot &);
+    TableCacheSlot(TableCacheSlot &&) noexcept;
+    TableCacheSlot &operator=(const TableCacheSlot &);
+    TableCacheSlot &operator=(TableCacheSlot &&) noexcept;
+    Cache &cache() const { return *cache_; }
+
+private:
+    std::unique_ptr<Cache> cache_;
+};
+
+} // namespace tabrix
