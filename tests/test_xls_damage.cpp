@@ -241,6 +241,30 @@ TEST(XlsDamage, HandcraftedNastyFiles)
     }
 }
 
+// Sheets are read in groups on several threads. Whichever group fails first,
+// the failure told is the first in sheet order: here the first group's long
+// sheets end in a damaged record, and the sheets after them are damaged at
+// their start.
+TEST(XlsDamage, FirstDamagedSheetInSheetOrderIsTold)
+{
+    QByteArray longSheet;
+    for (int r = 0; r < 20000; ++r)
+        longSheet += b::number(r, 0, r);
+    const QByteArray shortRecord = b::record(0x0203, QByteArray(4, '\0'));
+    std::vector<b::SheetSpec> sheets;
+    for (int i = 0; i < 64; ++i) {
+        // The table holds one string: sheet 15 ends asking for the eighth.
+        const QByteArray body = i < 15 ? longSheet : i == 15 ? longSheet + b::labelSst(20000, 0, 7) : shortRecord;
+        sheets.push_back({QStringLiteral("表%1").arg(i), body});
+    }
+    const QByteArray globals = b::xfTable() + b::sst(1, 1, {b::sstString(QStringLiteral("甲"))});
+    const QByteArray stream = b::workbookStream(globals, sheets);
+    for (int round = 0; round < 3; ++round) {
+        const QString failure = readDamaged(b::xlsFile(stream), "damaged in many groups");
+        EXPECT_TRUE(failure.contains(QStringLiteral("共享字符串索引越界"))) << qPrintable(failure);
+    }
+}
+
 TEST(XlsDamage, SharedStringCountClaimingTwoBillionStrings)
 {
     const QByteArray strings = b::sstString(QStringLiteral("甲")) + b::sstString(QStringLiteral("乙"));

@@ -2,6 +2,7 @@
 
 #include "bulk_memory.h"
 #include "number_formats.h"
+#include "ordered_work.h"
 #include "read_error.h"
 
 #include <algorithm>
@@ -304,16 +305,9 @@ bool readUnicodeString(Pieces &in, bool shortCount, bool allowExtras, QString &o
 
 // The shared string table. Its characters are kept in one buffer, and a
 // string becomes a QString only when a cell uses it, once per group of
-// sheets (later cells of the group share it). A table of many short strings,
-// which cells need not use, then costs a few bytes per string instead of an
-// allocation each.
-//
-// Groups are runs of kSheetsPerStringGroup sheets. The checks of different
-// parts of a workbook run on different threads, and a text repeated on every
-// sheet (a data type, "/") whose reference count both threads change would
-// have them wait on each other at every cell they read: that made a large
-// workbook's check on two cores slower than on one. A copy per sheet would
-// cost an allocation for every repeated text of every sheet.
+// sheets (later cells of the group share it; see SheetGroupTexts). A table
+// of many short strings, which cells need not use, then costs a few bytes
+// per string instead of an allocation each.
 class SharedStrings {
 public:
     // Bounds for `bytes` of table: every string takes at least 3 bytes, and
@@ -336,31 +330,45 @@ public:
         return h.skipExtras(in);
     }
     std::size_t size() const { return starts_.size() - 1; }
-    static constexpr std::size_t kSheetsPerStringGroup = 16;
-
-    // String `index` as made for the sheet at `sheetIndex`.
-    const QString &text(std::size_t index, std::size_t sheetIndex) const
+    QString make(std::size_t index) const
     {
-        if (made_.empty())
-            made_.resize(size());
-        Made &m = made_[index];
-        const std::size_t group = sheetIndex / kSheetsPerStringGroup + 1;
-        if (m.group != group) {
-            const int n = int(starts_[index + 1] - starts_[index]);
-            m.text = n == 0 ? emptyText() : QString(chars_.data() + starts_[index], n);
-            m.group = group;
-        }
-        return m.text;
+        const int n = int(starts_[index + 1] - starts_[index]);
+        return n == 0 ? emptyText() : QString(chars_.data() + starts_[index], n);
     }
 
 private:
-    struct Made {
-        QString text;
-        std::size_t group = 0; // the group of sheets it was made for, from 1; 0: none yet
-    };
     std::vector<QChar> chars_;
     std::vector<std::uint32_t> starts_{0}; // string i is chars_[starts_[i], starts_[i + 1])
-    mutable std::vector<Made> made_;
+};
+
+// The shared strings as the cells of one group of sheets use them, each
+// made the first time a cell of the group asks for it.
+//
+// A group is a run of kSheetsPerGroup sheets, read on one thread. The checks
+// of different parts of a workbook run on different threads, and a text
+// repeated on every sheet (a data type, "/") whose reference count both
+// threads change would have them wait on each other at every cell they read:
+// that made a large workbook's check on two cores slower than on one. A copy
+// per sheet would cost an allocation for every repeated text of every sheet.
+class SheetGroupTexts {
+public:
+    static constexpr std::size_t kSheetsPerGroup = 16;
+
+    explicit SheetGroupTexts(const SharedStrings &table) : table_(table) {}
+    std::size_t size() const { return table_.size(); }
+    const QString &text(std::size_t index)
+    {
+        if (made_.empty())
+            made_.resize(table_.size());
+        QString &m = made_[index];
+        if (m.isNull()) // a made text is never null, the empty one included
+            m = table_.make(index);
+        return m;
+    }
+
+private:
+    const SharedStrings &table_;
+    std::vector<QString> made_;
 };
 
 struct SheetEntry {
@@ -487,12 +495,18 @@ Globals readGlobals(RecordStream &records)
     return g;
 }
 
+// What a sheet holds at most, so that its lists are allocated once.
+struct SheetCounts {
+    std::uint64_t cells = 0;
+    std::uint64_t mergedAreas = 0;
+};
+
 // A quick pass over the record headers of a sheet that counts its value
-// cells, so that the cell lists are allocated once at their exact sizes.
-// Stops quietly at anything damaged; the real pass reports it.
-std::uint64_t countCells(RecordStream records)
+// cells and merged areas. Stops quietly at anything damaged; the real pass
+// reports it.
+SheetCounts countCells(RecordStream records)
 {
-    std::uint64_t count = 0;
+    SheetCounts count;
     int nested = 0; // substreams inside the sheet (embedded charts)
     while (records.fits()) {
         const Record r = records.next();
@@ -505,12 +519,17 @@ std::uint64_t countCells(RecordStream records)
                 return count;
             break;
         case kNumber: case kRk: case kLabelSst: case kLabel: case kRString: case kBoolErr: case kFormula:
-            count += nested == 0;
+            count.cells += nested == 0;
             break;
         case kMulRk:
             // Only columns A to IV are kept.
             if (nested == 0 && r.length >= 6 && le16(r.data + 2) < kColumnLimit)
-                count += std::min<std::uint64_t>((r.length - 6) / 6, kColumnLimit - le16(r.data + 2));
+                count.cells += std::min<std::uint64_t>((r.length - 6) / 6, kColumnLimit - le16(r.data + 2));
+            break;
+        case kMergedCells:
+            // As many as the record holds, whatever it claims.
+            if (nested == 0 && r.length >= 2)
+                count.mergedAreas += std::min<std::uint64_t>(le16(r.data), (r.length - 2) / 8);
             break;
         default:
             break;
@@ -522,8 +541,8 @@ std::uint64_t countCells(RecordStream records)
 // Reads the cells of one worksheet substream.
 class SheetReader {
 public:
-    SheetReader(const Globals &g, RawSheet &sheet, std::size_t sheetIndex)
-        : g_(g), sheetIndex_(sheetIndex), cells_(sheet.cells), merged_(sheet.merged)
+    SheetReader(const Globals &g, SheetGroupTexts &texts, RawSheet &sheet)
+        : g_(g), texts_(texts), cells_(sheet.cells), merged_(sheet.merged)
     {
     }
 
@@ -626,9 +645,9 @@ private:
     {
         need(r, 10);
         const std::uint32_t index = le32(r.data + 6);
-        if (index >= g_.sst.size())
+        if (index >= texts_.size())
             failDamaged(u"共享字符串索引越界");
-        add(r, CellValue::ofText(g_.sst.text(index, sheetIndex_)));
+        add(r, CellValue::ofText(texts_.text(index)));
     }
 
     // LABEL and RSTRING: the text is stored in the cell record itself.
@@ -709,24 +728,23 @@ private:
     }
 
     const Globals &g_;
-    const std::size_t sheetIndex_;
+    SheetGroupTexts &texts_;
     RawCellList &cells_;
     std::vector<MergedArea> &merged_;
     Pieces pieces_;
     std::ptrdiff_t pendingString_ = -1;
 };
 
-// Where one worksheet's records lie in the stream, and how many value cells
-// they hold at most.
-struct SheetPlan {
-    qsizetype start = 0; // just after the sheet's BOF record
+// Where one worksheet's records lie in the stream.
+struct SheetSpan {
+    qsizetype bof = 0;   // the sheet's BOF record
+    qsizetype start = 0; // just after it
     qsizetype end = 0;
-    std::uint64_t cells = 0;
 };
 
 // Each sheet is read from its offset up to its EOF, and never past the next
 // sheet's offset, so no part of the stream is read twice.
-std::vector<SheetPlan> planSheets(const Globals &g, const unsigned char *base, qsizetype size)
+std::vector<SheetSpan> sheetSpans(const Globals &g, const unsigned char *base, qsizetype size)
 {
     std::vector<std::uint32_t> starts;
     starts.reserve(g.sheets.size());
@@ -739,8 +757,8 @@ std::vector<SheetPlan> planSheets(const Globals &g, const unsigned char *base, q
     if (std::adjacent_find(starts.begin(), starts.end()) != starts.end())
         failDamaged(u"两个工作表位置相同");
 
-    std::vector<SheetPlan> plans;
-    plans.reserve(g.sheets.size());
+    std::vector<SheetSpan> spans;
+    spans.reserve(g.sheets.size());
     for (const SheetEntry &entry : g.sheets) {
         const auto next = std::upper_bound(starts.begin(), starts.end(), entry.offset);
         const qsizetype end = next == starts.end() ? size : qsizetype(*next);
@@ -748,22 +766,36 @@ std::vector<SheetPlan> planSheets(const Globals &g, const unsigned char *base, q
         if (records.peekType() != kBof)
             fail(damaged(QStringLiteral("工作表'%1'的位置无效").arg(entry.name)));
         records.next();
-        // Every cell takes at least six bytes of the stream, which bounds
-        // the count whatever the records claim.
-        const std::uint64_t cells = std::min(countCells(records), std::uint64_t(end - entry.offset) / 6);
-        plans.push_back({records.position(), end, cells});
+        spans.push_back({qsizetype(entry.offset), records.position(), end});
     }
-    return plans;
+    return spans;
 }
 
-// One arena for the cells of all sheets: its size is the sum of the counted
-// cells, so it is bounded by the stream size.
-std::shared_ptr<BumpArena> cellArena(const std::vector<SheetPlan> &plans)
+// Reads the sheets [first, last) one after another. Their cells share one
+// arena sized by counting them first; every cell takes at least six bytes
+// of the stream, which bounds the count whatever the records claim.
+void readSheetGroup(const Globals &g, const unsigned char *base, const std::vector<SheetSpan> &spans,
+                    std::size_t first, std::size_t last, std::vector<RawSheet> &sheets)
 {
+    std::vector<SheetCounts> counts;
+    counts.reserve(last - first);
     std::size_t bytes = 0;
-    for (const SheetPlan &p : plans)
-        bytes += BumpArena::footprint(std::size_t(p.cells) * sizeof(RawCell));
-    return std::make_shared<BumpArena>(bytes);
+    for (std::size_t i = first; i < last; ++i) {
+        const SheetSpan &span = spans[i];
+        counts.push_back(countCells(RecordStream(base, span.end, span.start)));
+        counts.back().cells = std::min(counts.back().cells, std::uint64_t(span.end - span.bof) / 6);
+        bytes += BumpArena::footprint(std::size_t(counts.back().cells) * sizeof(RawCell));
+    }
+    const auto arena = std::make_shared<BumpArena>(bytes);
+    SheetGroupTexts texts(g.sst);
+    for (std::size_t i = first; i < last; ++i) {
+        RawSheet &sheet = sheets[i];
+        sheet.cells = RawCellList(ArenaAllocator<RawCell>(arena));
+        sheet.cells.reserve(std::size_t(counts[i - first].cells));
+        sheet.merged.reserve(std::size_t(counts[i - first].mergedAreas));
+        RecordStream records(base, spans[i].end, spans[i].start);
+        SheetReader(g, texts, sheet).read(records);
+    }
 }
 
 } // namespace
@@ -774,21 +806,21 @@ RawWorkbook parseWorkbookStream(const QByteArray &stream)
     const qsizetype size = stream.size();
     RecordStream globalsRecords(base, size);
     Globals g = readGlobals(globalsRecords);
-
-    const std::vector<SheetPlan> plans = planSheets(g, base, size);
-    const std::shared_ptr<BumpArena> arena = cellArena(plans);
+    const std::vector<SheetSpan> spans = sheetSpans(g, base, size);
 
     RawWorkbook wb;
     wb.date1904 = g.date1904;
     wb.sheets.resize(g.sheets.size());
-    for (std::size_t i = 0; i < g.sheets.size(); ++i) {
-        RawSheet &sheet = wb.sheets[i];
-        sheet.name = g.sheets[i].name;
-        sheet.cells = RawCellList(ArenaAllocator<RawCell>(arena));
-        sheet.cells.reserve(std::size_t(plans[i].cells));
-        RecordStream records(base, plans[i].end, plans[i].start);
-        SheetReader(g, sheet, i).read(records);
-    }
+    for (std::size_t i = 0; i < g.sheets.size(); ++i)
+        wb.sheets[i].name = g.sheets[i].name;
+    // The groups are read on the run's threads; the first failure in sheet
+    // order is the one a sheet-by-sheet reading would meet.
+    constexpr std::size_t kGroup = SheetGroupTexts::kSheetsPerGroup;
+    const std::size_t groups = (spans.size() + kGroup - 1) / kGroup;
+    for_each_index(int(groups), [&](int group) {
+        const std::size_t first = std::size_t(group) * kGroup;
+        readSheetGroup(g, base, spans, first, std::min(first + kGroup, spans.size()), wb.sheets);
+    });
     return wb;
 }
 
