@@ -38,8 +38,8 @@ void expectNumberCells(const RawCellList &cells, std::size_t count)
 TEST(BulkMemory, BlocksOfEverySizeHoldWhatIsWritten)
 {
     // Below, at and above the size from which blocks are mapped on their own.
-    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4095), 2 * kMiB - 1, 2 * kMiB,
-                             2 * kMiB + 1, 5 * kMiB + 3}) {
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4095), 2 * kMiB + 1, 32 * kMiB,
+                             32 * kMiB + 1, 35 * kMiB + 3}) {
         BulkBlock block(size);
         ASSERT_EQ(block.size(), size);
         ASSERT_NE(block.data(), nullptr) << size;

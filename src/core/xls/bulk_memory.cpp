@@ -29,6 +29,9 @@ namespace tabrix::xls {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// A thread's heap holds at most 64 MB (glibc on 64-bit systems); blocks up
+// to half of that come from the heap.
+constexpr std::size_t kLargestFromHeap = std::size_t(32) << 20;
 constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
@@ -37,8 +40,7 @@ std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * 
 
 BulkBlock::BulkBlock(std::size_t size) : size_(size)
 {
-    // Smaller blocks gain nothing from a mapping of their own.
-    if (size >= kHugePage) {
+    if (size > kLargestFromHeap) {
         mappingSize_ = roundUp(size, kHugePage);
         if (mappingSize_ < size)
             throw std::bad_alloc();

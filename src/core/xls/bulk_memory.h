@@ -1,12 +1,15 @@
 #pragma once
-// Memory for the reader's bulk data: the file's bytes and the cells of all
-// sheets.
+// Memory for the reader's bulk data: the file's bytes and the cells of a
+// group of sheets.
 //
 // Fresh memory is faulted in page by page on first touch, and in a virtual
 // machine each fault is costly: a process's first read of a big workbook
-// spent most of its time there. Blocks of a few megabytes and more are
-// therefore asked for as transparent huge pages (one fault per 2 MiB) and
-// populated in one call. Where that is not available they are still plain,
+// spent most of its time there. Blocks that a heap can hold therefore come
+// from the heap, which the run sets up in huge pages (memory_setup.h) and
+// which keeps what is freed: once the file's bytes and the read cells are
+// freed, the grids and tables made from them take the same memory instead
+// of fresh pages. Larger blocks get a mapping of their own in huge pages,
+// populated in one call. Where neither is available they are still plain,
 // correct memory.
 #include <cstddef>
 #include <memory>
