@@ -106,6 +106,9 @@ TEST(RecordView, PlaceholderWithoutValueEndsTheRun)
     EXPECT_EQ(r.fill(u"参数代号'{code}'"), "参数代号'x&lt;y'");
     r.set(QStringLiteral("c"), QStringLiteral("<"));
     EXPECT_EQ(r.fill(u"字符'{c}'"), "字符'&lt;'");
+    // One pass: a value that holds a name is not filled again.
+    r.set(QStringLiteral("c"), QStringLiteral("{code}"));
+    EXPECT_EQ(r.fill(u"字符'{c}'"), "字符'{code}'");
     EXPECT_THROW(r.fill(u"参数代号'{code}'的{nosuch}"), Failure);
     // {n} has a value only once the byte count has been asked for.
     EXPECT_THROW(r.fill(u"字节数为{n}"), Failure);

@@ -74,4 +74,27 @@ QString LineText::text() const
     return out;
 }
 
+QString named_line_text(QStringView pattern, const NamedValue &valueOf)
+{
+    QString out;
+    out.reserve(pattern.size() + 64);
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const qsizetype open = pattern.indexOf(u'{', i);
+        const qsizetype close = open < 0 ? -1 : pattern.indexOf(u'}', open);
+        if (close < 0) {
+            out += pattern.mid(i);
+            break;
+        }
+        out += pattern.mid(i, open - i);
+        const QStringView name = pattern.mid(open + 1, close - open - 1);
+        const std::optional<QString> value = valueOf(name);
+        if (!value)
+            throw Failure(line_text(u"程序内部错误：报告行中的占位符'{%1}'没有填入值").arg(name));
+        out += html_lt_gt(*value);
+        i = close + 1;
+    }
+    return out;
+}
+
 } // namespace tabrix

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringView>
 #include <concepts>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -82,5 +84,13 @@ inline LineText line_text(const char16_t *pattern)
 {
     return LineText(pattern);
 }
+
+// The same template for tables of lines that name their values instead of
+// numbering them ("参数代号'{code}'的起始位'{start_bit}'应该为'/'"): every
+// "{name}" gets `valueOf(name)`, escaped like any value, in one pass (a value
+// holding "{x}" stays as it is). A name without a value is a fault of the
+// program and fails, as a numbered placeholder without one does.
+using NamedValue = std::function<std::optional<QString>(QStringView name)>;
+QString named_line_text(QStringView pattern, const NamedValue &valueOf);
 
 } // namespace tabrix

@@ -108,8 +108,6 @@ RecordView::RecordView(const ParameterTexts &p) : p_(p)
 
 void RecordView::set(const QString &name, const QString &value)
 {
-    // Kept as given; escaped when a line quotes it (most values never
-    // reach a line).
     for (auto &[key, held] : values_) {
         if (key == name) {
             held = value;
@@ -119,14 +117,11 @@ void RecordView::set(const QString &name, const QString &value)
     values_.emplace_back(name, value);
 }
 
-QString RecordView::placeholder(QStringView name) const
+std::optional<QString> RecordView::value(QStringView name) const
 {
-    // A value escaped before stays as it is.
     for (const auto &[key, held] : values_)
         if (key == name)
-            return html_lt_gt(held);
-    // Lines quote cell texts escaped: a "<" in a cell must not hide the rest
-    // of the line in the pane.
+            return held;
     using F = ParamField;
     static const std::pair<QStringView, ParamField> kFields[] = {
         {u"code", F::Code},          {u"value_type", F::ValueType}, {u"value", F::Value},
@@ -135,10 +130,8 @@ QString RecordView::placeholder(QStringView name) const
     };
     for (const auto &[key, field] : kFields)
         if (key == name)
-            return html_lt_gt(p_[field]);
-    // A pattern naming a value that nobody set would print a line with a
-    // hole in it: a fault of the program, which ends the run.
-    throw Failure(line_text(u"程序内部错误：报告行中的占位符'{%1}'没有填入值").arg(name.toString()));
+            return p_[field];
+    return std::nullopt;
 }
 
 const mpz_class &RecordView::byteCount()
@@ -162,21 +155,7 @@ bool RecordView::withoutFormula() const
 
 QString RecordView::fill(QStringView pattern) const
 {
-    QString out;
-    out.reserve(pattern.size() + 64);
-    qsizetype i = 0;
-    while (i < pattern.size()) {
-        const qsizetype open = pattern.indexOf(u'{', i);
-        const qsizetype close = open < 0 ? -1 : pattern.indexOf(u'}', open);
-        if (close < 0) {
-            out += pattern.mid(i);
-            break;
-        }
-        out += pattern.mid(i, open - i);
-        out += placeholder(pattern.mid(open + 1, close - open - 1));
-        i = close + 1;
-    }
-    return out;
+    return named_line_text(pattern, [this](QStringView name) { return value(name); });
 }
 
 Number RecordView::readNumber(const QString &text, NumberMode mode, const QString &what) const
@@ -255,7 +234,7 @@ Verdict bits_out_of_place(RecordView &r, const mpz_class &start, const mpz_class
 
 mpz_class read_bit(const RecordView &r, ParamField field, const QString &word)
 {
-    const QString what = word + QLatin1Char('\'') + html_lt_gt(r[field]) + QLatin1Char('\'');
+    const QString what = line_text(u"%1'%2'").arg(word, r[field]);
     return r.readNumber(r[field], NumberMode::Integer, what).integer();
 }
 
@@ -282,7 +261,7 @@ using Sides = std::array<Side, 2>; // lower, upper
 Finding sideAt(RecordView &r, const Side &side, QStringView pattern)
 {
     r.set(QStringLiteral("side"), side.word);
-    r.set(QStringLiteral("limit"), r.placeholder(side.name));
+    r.set(QStringLiteral("limit"), *r.value(side.name));
     return r.at(side.field, pattern);
 }
 
@@ -299,7 +278,7 @@ Verdict firstBadCharacter(RecordView &r, const Side &side, QStringView text, boo
 
 QString quotedSide(const Side &side, const RecordView &r)
 {
-    return side.word + QLatin1Char('\'') + r.placeholder(side.name) + QLatin1Char('\'');
+    return line_text(u"%1'%2'").arg(side.word, *r.value(side.name));
 }
 
 // Limit pre-checks shared by both range proofreaders. Nothing: go on with

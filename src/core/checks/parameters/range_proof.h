@@ -105,13 +105,14 @@ public:
     // No conversion formula: values and limits are held to the 路号's width.
     bool withoutFormula() const;
 
-    // Sets the value of a placeholder ("side", "c", ...), escaped for the
-    // line. The placeholders of the record's own fields ("code", "lower",
-    // ...) read the escaped cell text unless set. A placeholder that has no
-    // value ends the run (Failure).
+    // Sets the value of a named placeholder ("side", "c", ...). The record's
+    // own fields ("code", "lower", ...) are named too and read the cell text
+    // unless set.
     void set(const QString &name, const QString &value);
-    QString placeholder(QStringView name) const;
-    // The pattern with every "{name}" replaced by its value, in one pass.
+    // The value of a placeholder, or nothing when it has none.
+    std::optional<QString> value(QStringView name) const;
+    // The pattern with every "{name}" replaced by its value through the line
+    // template, which escapes it; a name without a value ends the run.
     QString fill(QStringView pattern) const;
     Finding at(ParamField field, QStringView pattern) const { return {fill(pattern), field}; }
 

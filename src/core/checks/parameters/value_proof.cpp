@@ -1,5 +1,6 @@
 #include "cell_text.h"
 #include "checks/parameters/value_proof.h"
+#include "line_text.h"
 
 namespace tabrix::value_proof {
 
@@ -70,7 +71,7 @@ Verdict hexNotation(RecordView &r)
 
 Number readValue(const RecordView &r, NumberMode mode)
 {
-    const QString what = QStringLiteral("值'") + html_lt_gt(r[F::Value]) + QLatin1Char('\'');
+    const QString what = line_text(u"值'%1'").arg(r[F::Value]);
     return r.readNumber(r[F::Value], mode, what);
 }
 
