@@ -488,6 +488,13 @@ bool pathMissing(const QString &path)
     return path_names_nothing(path);
 }
 
+// The modes that write no report lines (--dump, --show, --diff) tell the
+// failure that ended their work on standard error, as one line.
+void tellFailure(QStringView work)
+{
+    writeTo(stderr, (cli::showControls(describe_failure(std::current_exception(), work)) + QLatin1Char('\n')).toUtf8());
+}
+
 int dumpWorkbook(const QString &path)
 {
     const int unreadable = pathMissing(path) ? ExitUsage : ExitFailed;
@@ -497,7 +504,7 @@ int dumpWorkbook(const QString &path)
         std::fputc('\n', stdout);
         return ExitCompleted;
     } catch (...) {
-        writeTo(stderr, (cli::showControls(describe_failure(std::current_exception(), u"读取")) + QLatin1Char('\n')).toUtf8());
+        tellFailure(u"读取");
     }
     return unreadable;
 }
@@ -515,8 +522,8 @@ int showCells(const Options &o)
     Workbook wb;
     try {
         wb = loadWorkbook(request.workbook);
-    } catch (const Failure &f) {
-        writeTo(stderr, (cli::showControls(one_line(f.description())) + QLatin1Char('\n')).toUtf8());
+    } catch (...) {
+        tellFailure(u"读取");
         return pathMissing(request.workbook) ? ExitUsage : ExitFailed;
     }
     const QString problem = cli::showProblem(wb, request);
@@ -556,8 +563,8 @@ int diffVersions(const Options &o)
     diff::VersionDiff found;
     try {
         found = diff::diff_versions(chosenPath(oldPath), chosenPath(newPath));
-    } catch (const Failure &f) {
-        writeTo(stderr, (cli::showControls(one_line(f.description())) + QLatin1Char('\n')).toUtf8());
+    } catch (...) {
+        tellFailure(u"对比");
         return ExitUsage;
     }
     if (o.json) {
