@@ -110,11 +110,6 @@ TEST(CaptionWorkbook, GuardsAndSheetsWithoutRecords)
     EXPECT_EQ(run({noRecords, bad}), QStringList{badLine});
     EXPECT_EQ(run({bad, narrow, bad}), (QStringList{badLine, "不是正确的IDS表格"}));
     EXPECT_EQ(run({noCode, bad}), QStringList{"sheet:'接口数据单27.2'的注入代号'nan'为空"});
-    EXPECT_EQ(run({bad}, 1000, "25"), QStringList{"请确认是否是27.2单，这里检查到是25单"});
-
-    RecordingSink sink;
-    check_27_2_caption::check(CheckContext(sink, Scope{}, test::namedOnly("/nowhere/27.2.xlsx")));
-    EXPECT_EQ(sink.lines(), QStringList{"请确认'/nowhere/27.2.xlsx'是否为excel文件"});
 }
 
 TEST(CaptionWorkbook, DamagedSheetsEndTheRunWithAFailure)

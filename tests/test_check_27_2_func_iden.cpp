@@ -146,13 +146,6 @@ TEST(FunctionIdentifierWorkbook, GuardsEndTheWholeCheckAfterOneLine)
     };
     for (const auto &[sheets, expected] : cases)
         EXPECT_EQ(run(sheets), expected);
-
-    EXPECT_EQ(run({bad}, "27.1"), QStringList{"请确认是否是27.2单，这里检查到是27.1单"});
-    EXPECT_EQ(run({bad}, ""), QStringList{"请确认是否是27.2单，这里检查到是None单"});
-
-    RecordingSink sink;
-    check_27_2_func_iden::check(CheckContext(sink, Scope{}, test::namedOnly("/nowhere/27.2.XLS")));
-    EXPECT_EQ(sink.lines(), QStringList{"请确认'/nowhere/27.2.XLS'是否为excel文件"});
 }
 
 TEST(FunctionIdentifierWorkbook, DamagedSheetsEndTheRunWithAFailure)

@@ -100,12 +100,6 @@ TEST(EventSerialWorkbook, GuardsEndTheWholeCheckAfterOneLine)
 
     EXPECT_EQ(run({bad, narrow, bad}), (QStringList{badLine, "不是正确的IDS表格"}));
     EXPECT_EQ(run({bad, noCode, bad}), (QStringList{badLine, "sheet:'接口数据单27.1 (2)'的注入代号'nan'为空"}));
-    EXPECT_EQ(run({bad}, "30"), QStringList{"请确认是否是27单，这里检查到是30单"});
-    EXPECT_EQ(run({bad}, ""), QStringList{"请确认是否是27单，这里检查到是None单"});
-
-    RecordingSink sink;
-    check_27_event_serial::check(CheckContext(sink, Scope{}, test::namedOnly("/nowhere/27.1.xls.bak")));
-    EXPECT_EQ(sink.lines(), QStringList{"请确认'/nowhere/27.1.xls.bak'是否为excel文件"});
 }
 
 TEST(EventSerialWorkbook, DamagedSheetsEndTheRunWithAFailure)

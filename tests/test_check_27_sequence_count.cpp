@@ -165,7 +165,6 @@ TEST(SequenceCountWorkbook, SheetsGuardsAndPlaces)
     noCode.code = "";
     EXPECT_EQ(run({bad, narrow, bad}), (QStringList{badLine, "不是正确的IDS表格"}));
     EXPECT_EQ(run({bad, noCode, bad}), (QStringList{badLine, "sheet:'接口数据单27.1 (2)'的注入代号'nan'为空"}));
-    EXPECT_EQ(run({bad}, "29"), QStringList{"请确认是否是27单，这里检查到是29单"});
     Sheet shortGrid = bad;
     shortGrid.height = 7; // no grid row 7: the data type identifier cannot be read
     EXPECT_THROW(run({shortGrid}), Failure);

@@ -119,8 +119,6 @@ void check(const CheckContext &ctx)
 {
     ReportSink &sink = ctx.sink;
     const Workbook &workbook = ctx.workbook();
-    if (ts_27::refuseWorkbook(sink, workbook, {QStringLiteral("27.2")}, QStringLiteral("27.2")))
-        return;
     ts_27::forEachCommandSheet(sink, workbook, false, [&](int, const SheetGrid &grid, const QString &code) {
         const Table &table = grid.table(ts_27::kTableBeginRow);
         for (const QString &label : {kEventLabel, kNameLabel, kValueLabel})

@@ -59,8 +59,6 @@ void check(const CheckContext &ctx)
 {
     ReportSink &sink = ctx.sink;
     const Workbook &workbook = ctx.workbook();
-    if (ts_27::refuseWorkbook(sink, workbook, ts_27::commandForms(), QStringLiteral("27")))
-        return;
     ts_27::forEachCommandSheet(sink, workbook, true, [&](int, const SheetGrid &grid, const QString &code) {
         const Table &table = grid.table(ts_27::kTableBeginRow);
         table.require(kSerialLabel);

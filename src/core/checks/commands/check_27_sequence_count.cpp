@@ -134,9 +134,7 @@ void check(const CheckContext &ctx)
 {
     ReportSink &sink = ctx.sink;
     const Workbook &workbook = ctx.workbook();
-    if (ts_27::refuseWorkbook(sink, workbook, ts_27::commandForms(), QStringLiteral("27")))
-        return;
-    const QString form = *workbook.formNumber();
+    const QString &form = ctx.form();
     ts_27::forEachCommandSheet(sink, workbook, true, [&](int, const SheetGrid &grid, const QString &code) {
         if (const std::optional<SequenceFields> fields = readFields(sink, grid, code))
             seq_count(sink, form, code, *fields);

@@ -18,8 +18,8 @@ struct SequenceFields {
     QString auxiliaryCount;
 };
 
-// Checks every sheet of the workbook at work; a file name not ending in
-// ".xls" or a workbook of another form is refused with one line.
+// Checks every sheet of the workbook at work. The dispatcher has taken the
+// workbook's file name and form already: it hands over only its forms.
 void check(const CheckContext &ctx);
 
 // The format rules for one sheet of form `form`. Lines point at the header

@@ -243,7 +243,7 @@ void check(const CheckContext &ctx)
     ReportSink &sink = ctx.sink;
     const Workbook &workbook = ctx.workbook();
     const Scope &scope = ctx.scope;
-    const QString form = workbook.formNumber().value_or(QStringLiteral("None"));
+    const QString &form = ctx.form();
     const Collection c = collect(sink, workbook, check_25_31::table_begin_row(form));
     if (c.ended)
         return;

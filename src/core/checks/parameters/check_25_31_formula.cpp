@@ -18,13 +18,6 @@ const QString kLuhaoLabel = QStringLiteral("路号(B)");
 const QString kCodeLabel = QStringLiteral("参数代号");
 const QString kFormulaLabel = QStringLiteral("转换公式");
 
-// The parameter table begins one row lower in form 31, whose sheets carry
-// packet header fields above it.
-int tableBeginRow(const Workbook &workbook)
-{
-    return check_25_31::table_begin_row(workbook.formNumber().value_or(QString()));
-}
-
 QString cleanedFormula(QString formula)
 {
     formula.remove(QLatin1Char('\r'));
@@ -120,7 +113,7 @@ void check(const CheckContext &ctx)
 {
     ReportSink &sink = ctx.sink;
     const Workbook &workbook = ctx.workbook();
-    const int beginRow = tableBeginRow(workbook);
+    const int beginRow = check_25_31::table_begin_row(ctx.form());
     FormulaOutcomes outcomes;
     forEachFormSheet(sink, workbook, [&](int, const SheetGrid &grid, const Place &) {
         const Table &table = grid.table(beginRow);
