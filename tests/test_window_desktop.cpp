@@ -6,6 +6,7 @@
 #include "chinese.h"
 #include "display_colours.h"
 #include "program_files.h"
+#include "saved_result.h"
 #include "window_support.h"
 
 #include <QAction>
@@ -113,10 +114,10 @@ TEST(SavingResults, TheProposedNameFollowsTheChosenPath)
         {"", QStringLiteral("/out/检查结果.txt")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(MainWindow::proposedResultName("/out", c.idsDir), QDir::toNativeSeparators(c.proposed))
+        EXPECT_EQ(proposedResultName("/out", c.idsDir), QDir::toNativeSeparators(c.proposed))
             << c.idsDir.toStdString();
     QTemporaryDir folder;
-    EXPECT_EQ(MainWindow::proposedResultName("/out", folder.path()),
+    EXPECT_EQ(proposedResultName("/out", folder.path()),
               QDir::toNativeSeparators("/out/" + QFileInfo(folder.path()).fileName() + ".txt"));
 }
 

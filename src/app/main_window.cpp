@@ -7,13 +7,15 @@
 #include "filter_bar.h"
 #include "folder_scan.h"
 #include "format.h"
+#include "line_text.h"
 #include "help_texts.h"
 #include "integrations.h"
+#include "link_target.h"
 #include "manual_update.h"
 #include "platform.h"
+#include "saved_result.h"
 #include "updater.h"
 #include "version.h"
-#include "whole_file.h"
 #include "workers.h"
 
 #include <QAction>
@@ -22,7 +24,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLayout>
@@ -69,27 +70,6 @@ const StateSwitch kStateSwitches[] = {
     {"action_auto_recheck", &WindowState::auto_recheck},
     {"action_wrap_lines", &WindowState::wrap_lines},
 };
-
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-           scheme == QLatin1String("ftp") || scheme == QLatin1String("mailto");
-}
-
-// A link the pane does not open itself as the local file it names: a
-// "file:" address, or an address without a scheme (a one-letter scheme is
-// a drive letter) taken as a path.
-QUrl localTarget(const QUrl &url)
-{
-    if (url.isLocalFile())
-        return QUrl::fromLocalFile(url.toLocalFile());
-    if (url.scheme().size() > 1)
-        return url;
-    if (url.scheme().size() == 1) // the address lost the drive letter's case
-        return QUrl::fromLocalFile(url.scheme().toUpper() + QLatin1Char(':') + url.path());
-    return QUrl::fromLocalFile(url.path());
-}
 
 // The first local folder or file among dropped addresses; "" if none.
 QString droppedPath(const QMimeData *mime)
@@ -228,7 +208,7 @@ void MainWindow::update_settings()
 {
     QString error;
     if (!saveSettings(file_json(), currentSettings(), &error))
-        sink_.plainLine(html_lt_gt(QStringLiteral("设置未能保存到%1：%2").arg(file_json(), error)));
+        sink_.plainLine(line_text(u"设置未能保存到%1：%2").arg(file_json(), error));
 }
 
 // ---------------------------------------------------------------------------
@@ -252,7 +232,7 @@ void MainWindow::saveWindowStateFile()
         state_.*sw.member = action(sw.action)->isChecked();
     QString error;
     if (!saveWindowState(windowStateFile(), state_, &error))
-        sink_.plainLine(html_lt_gt(QStringLiteral("窗口状态未能保存到%1：%2").arg(windowStateFile(), error)));
+        sink_.plainLine(line_text(u"窗口状态未能保存到%1：%2").arg(windowStateFile(), error));
 }
 
 QMenu *MainWindow::recentMenu() const
@@ -294,8 +274,7 @@ void MainWindow::open_recent(const QString &path)
 {
     if (QFileInfo::exists(path))
         return choose_path(path);
-    sink_.plainLine(QStringLiteral("<font color=red>最近打开的路径已不存在：%1</font>")
-                        .arg(html_lt_gt(QDir::toNativeSeparators(path))));
+    sink_.plainLine(line_text(u"<font color=red>最近打开的路径已不存在：%1</font>").arg(QDir::toNativeSeparators(path)));
     state_.removeRecent(path);
     saveWindowStateFile();
     rebuildRecentMenu();
@@ -394,21 +373,12 @@ void MainWindow::recheckIfChanged()
         start_check_thread();
 }
 
-QString MainWindow::progressText(const RunProgress &progress)
-{
-    const QString forms = progress.forms.join(QStringLiteral("、")) + QStringLiteral("单");
-    return QStringLiteral("正在检查%1%2（%3/%4）")
-        .arg(forms, progress.forms.size() > 1 ? QStringLiteral("联合检查") : QString())
-        .arg(progress.step)
-        .arg(progress.steps);
-}
-
 void MainWindow::showRunProgress(const RunProgress &progress)
 {
     if (progress.ended())
         showPathInStatusBar();
     else
-        statusBar()->showMessage(progressText(progress));
+        statusBar()->showMessage(run_progress_text(progress));
 }
 
 // ---------------------------------------------------------------------------
@@ -544,9 +514,8 @@ void MainWindow::choose_path(const QString &path)
 void MainWindow::takePath(const QString &path, bool folder)
 {
     ids_dir_ = platform::native_path(path);
-    sink_.plainLine((folder ? QStringLiteral("选择文件夹成功，当前检查路径：\n\n%1")
-                            : QStringLiteral("选择文件成功，当前检查文件：\n\n%1"))
-                        .arg(html_lt_gt(ids_dir_)));
+    sink_.plainLine(line_text(folder ? u"选择文件夹成功，当前检查路径：\n\n%1" : u"选择文件成功，当前检查文件：\n\n%1")
+                        .arg(ids_dir_));
     showPathInStatusBar();
     // File dialogs start in the folder that holds a chosen folder, and at a
     // chosen workbook itself.
@@ -646,27 +615,6 @@ void MainWindow::set_max_cap_len()
     scope_ = buildScope();
 }
 
-QString MainWindow::proposedResultName(const QString &folder, const QString &idsDir)
-{
-    const QFileInfo chosen(idsDir);
-    QString name = idsDir.isEmpty() ? QString() : chosen.isDir() ? chosen.fileName() : chosen.completeBaseName();
-    if (name.isEmpty())
-        name = QStringLiteral("检查结果");
-    return platform::native_path(QDir(folder).filePath(name + QStringLiteral(".txt")));
-}
-
-std::optional<QString> MainWindow::resultTarget(const QString &chosen)
-{
-    const QString name = QFileInfo(chosen).fileName();
-    for (const char *workbook : {"xls", "xlsx", "xlsm"}) {
-        if (name.endsWith(QLatin1String(workbook), Qt::CaseInsensitive))
-            return std::nullopt;
-    }
-    if (QFileInfo(chosen).suffix().isEmpty())
-        return chosen + QStringLiteral(".txt");
-    return chosen;
-}
-
 void MainWindow::save_checked_result()
 {
     // The dialog starts in a folder (the last location may name the chosen
@@ -680,33 +628,21 @@ void MainWindow::save_checked_result()
         return;
     const std::optional<QString> target = resultTarget(chosen);
     if (!target) {
-        sink_.plainLine(QStringLiteral("<font color=red>检查结果不能保存为EXCEL文件：%1。请另选一个以.txt结尾的文件名，本次没有写入任何文件。</font>")
-                            .arg(html_lt_gt(platform::native_path(chosen))));
+        sink_.plainLine(line_text(u"<font color=red>检查结果不能保存为EXCEL文件：%1。请另选一个以.txt结尾的文件名，本次没有写入任何文件。</font>")
+                            .arg(platform::native_path(chosen)));
         return;
     }
     const QString path = *target;
     // Everything written so far belongs in the file.
     pane_->flushPending();
-    const QByteArray text = platform::saved_text_bytes(pane_->toPlainText());
-    // Written whole and renamed into place: a save that fails or is cut off
-    // leaves the file chosen as it was, and a link of that name is replaced,
-    // never written through.
-    QString failure;
-    try {
-        write_whole_file(path, AtExistingName::Replace, [&](const QString &scratch) {
-            QFile file(scratch);
-            return file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text) == text.size() && file.flush();
-        });
-    } catch (const Failure &f) {
-        failure = f.description();
-    }
+    const QString failure = writeResultText(path, pane_->toPlainText());
     const bool saved = failure.isEmpty() && QFileInfo(path).isFile();
     const QFileInfo info(path);
     if (saved) {
         const QString absolute = platform::native_path(info.absoluteFilePath());
         sink_.plainLine(QStringLiteral("<font size=5>VEMA提醒您，请在下面的文件中查看保存的检查结果。</font>"));
-        sink_.plainLine(QStringLiteral("<font size=5>文件路径: <a href=\"%1\">%2</a></font>")
-                            .arg(html_lt_gt(QUrl::fromLocalFile(info.absoluteFilePath()).toString()), html_lt_gt(absolute)));
+        sink_.plainLine(line_text(u"<font size=5>文件路径: <a href=\"%1\">%2</a></font>")
+                            .arg(QUrl::fromLocalFile(info.absoluteFilePath()).toString(), absolute));
     } else {
         sink_.plainLine(QStringLiteral("保存结果失败，请重新尝试！或者直接拷贝粘贴。"));
         if (!failure.isEmpty())
@@ -754,7 +690,7 @@ void MainWindow::toolBarVisibilityChanged(bool visible)
 void MainWindow::handle_links(const QUrl &url)
 {
     // The pane keeps its lines: it never loads the link itself.
-    dialogs_->openUrl(isWebAddress(url) ? url : localTarget(url));
+    dialogs_->openUrl(linkTarget(url));
 }
 
 // ---------------------------------------------------------------------------

@@ -108,14 +108,6 @@ public:
     // How long after a workbook was saved the check runs again (auto
     // re-check); the changes of that time make one run.
     static constexpr int kRecheckDelayMs = 1000;
-    // The status bar's text for where a run stands: "正在检查25单（3/8）".
-    static QString progressText(const RunProgress &progress);
-
-    // The name the save dialog proposes for the results.
-    static QString proposedResultName(const QString &folder, const QString &idsDir);
-    // The target of a save: `chosen` with ".txt" added when it names no
-    // extension; nothing for a name that ends in xls, xlsx or xlsm.
-    static std::optional<QString> resultTarget(const QString &chosen);
 
 protected:
     bool event(QEvent *event) override;

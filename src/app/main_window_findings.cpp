@@ -6,6 +6,7 @@
 #include "findings_report.h"
 #include "findings_sink.h"
 #include "format.h"
+#include "line_text.h"
 
 #include <QAction>
 #include <QDir>
@@ -64,8 +65,7 @@ void MainWindow::changeAccepted(int finding, bool accept, const QString &reason)
     // version control). A file that cannot be read is never written over.
     AcceptedLoad accepted = load_accepted(file);
     if (accepted.damaged()) {
-        sink_.plainLine(QStringLiteral("<font color=red>%1</font>")
-                            .arg(html_lt_gt(damaged_accepted_line(file, accepted.problem))));
+        sink_.plainLine(line_text(u"<font color=red>%1</font>").arg(damaged_accepted_line(file, accepted.problem)));
         return;
     }
     std::vector<AcceptedEntry> &entries = accepted.entries;
@@ -83,9 +83,8 @@ void MainWindow::changeAccepted(int finding, bool accept, const QString &reason)
     }
     QString problem;
     if (!save_accepted(file, entries, &problem)) {
-        sink_.plainLine(QStringLiteral("<font color=red>%1</font>")
-                            .arg(html_lt_gt(QStringLiteral("无法写出已接受的问题文件'%1'：%2")
-                                                .arg(QDir::toNativeSeparators(file), problem))));
+        sink_.plainLine(line_text(u"<font color=red>无法写出已接受的问题文件'%1'：%2</font>")
+                            .arg(QDir::toNativeSeparators(file), problem));
         return;
     }
     f.accepted = accept;
@@ -109,7 +108,7 @@ void MainWindow::export_findings_report()
     runInBackground([target, report = FindingsReport{lastFindings_->checkedPath, lastFindings_->findings}](
                         ReportSink &sink, const std::atomic<bool> &) {
         write_findings_report(target, report);
-        sink.plainLine(html_lt_gt(QStringLiteral("检查报告已写到'%1'").arg(QDir::toNativeSeparators(target))));
+        sink.plainLine(line_text(u"检查报告已写到'%1'").arg(QDir::toNativeSeparators(target)));
     });
 }
 

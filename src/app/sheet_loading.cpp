@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "folder_scan.h"
 #include "format.h"
+#include "line_text.h"
 #include "sheet_cells.h"
 
 #include <QDateTime>
@@ -75,7 +76,7 @@ namespace {
 
 QString problemLine(const QString &text)
 {
-    return QStringLiteral("<font color=red>%1</font>").arg(html_lt_gt(text));
+    return line_text(u"<font color=red>%1</font>").arg(text);
 }
 
 QString fileName(const Place &place)

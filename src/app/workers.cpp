@@ -6,6 +6,7 @@
 #include "failure_boundary.h"
 #include "findings_sink.h"
 #include "format.h"
+#include "line_text.h"
 #include "integrations.h"
 #include "memory_setup.h"
 #include "stop.h"
@@ -53,8 +54,7 @@ void RunCheckThread::run()
     FindingsSink findings(sink_, accepted.entries);
     const CheckRunEnd end = check_run(findings, dir_or_file, scope, stop_);
     if (accepted.damaged() && end != CheckRunEnd::Stopped)
-        sink_.plainLine(QStringLiteral("<font color=red>%1</font>")
-                            .arg(html_lt_gt(damaged_accepted_line(acceptedFile, accepted.problem))));
+        sink_.plainLine(line_text(u"<font color=red>%1</font>").arg(damaged_accepted_line(acceptedFile, accepted.problem)));
     sink_.progress({}); // the run has ended
     if (found_) {
         found_->checkedPath = dir_or_file;

@@ -46,4 +46,13 @@ QString Place::describe() const
     return QStringLiteral("‹") + parts.join(QStringLiteral(" › ")) + QStringLiteral("›");
 }
 
+QString run_progress_text(const RunProgress &progress)
+{
+    const QString forms = progress.forms.join(QStringLiteral("、")) + QStringLiteral("单");
+    return QStringLiteral("正在检查%1%2（%3/%4）")
+        .arg(forms, progress.forms.size() > 1 ? QStringLiteral("联合检查") : QString())
+        .arg(progress.step)
+        .arg(progress.steps);
+}
+
 } // namespace tabrix

@@ -60,6 +60,10 @@ struct RunProgress {
     friend bool operator==(const RunProgress &, const RunProgress &) = default;
 };
 
+// How a run's progress reads in a status bar: "正在检查25单（3/8）", and for
+// a joint check "正在检查29、30单联合检查（9/10）".
+QString run_progress_text(const RunProgress &progress);
+
 class ReportSink {
 public:
     virtual ~ReportSink() = default;

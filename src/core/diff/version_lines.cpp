@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "failure_boundary.h"
 #include "format.h"
+#include "line_text.h"
 #include "platform.h"
 #include "stop.h"
 
@@ -20,7 +21,7 @@ QString shownPath(const QString &path)
 
 QString failureText(const QString &text)
 {
-    return QStringLiteral("<font color=red>%1</font>").arg(html_lt_gt(one_line(text)));
+    return line_text(u"<font color=red>%1</font>").arg(one_line(text));
 }
 
 } // namespace
@@ -35,7 +36,7 @@ void write_version_diff(ReportSink &sink, const VersionDiff &diff)
             sink.plainLine(QStringLiteral("<font color=#fba9d5 size=5>%1</font>").arg(formHeading(d.form)));
             form = &d.form;
         }
-        sink.versionLine(QStringLiteral("&nbsp;&nbsp;") + html_lt_gt(describe(d)),
+        sink.versionLine(line_text(u"&nbsp;&nbsp;%1").arg(describe(d)),
                          d.oldPlace.value_or(Place{}), d.newPlace.value_or(Place{}));
     }
     sink.plainLine(diff.differences.empty()
