@@ -163,8 +163,8 @@ TEST(MainWindow, MenusActionsAndToolBarAsTabled)
     EXPECT_EQ(pane->objectName(), "textBrowser_output");
     EXPECT_EQ(pane->placeholderText(), placeholderText());
     EXPECT_EQ(pane->styleSheet(),
-              "QTextBrowser { background: url(:/assets/vema-ids.png); color: white;}");
-    EXPECT_EQ(pane->lineWrapMode(), QTextEdit::NoWrap);
+              "QPlainTextEdit { background: url(:/assets/vema-ids.png); color: white;}");
+    EXPECT_EQ(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(pane->isReadOnly());
     EXPECT_EQ(w->menuBar()->objectName(), "menubar");
     EXPECT_EQ(w->statusBar()->objectName(), "statusbar");

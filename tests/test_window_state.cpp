@@ -173,17 +173,17 @@ TEST(WindowSwitches, WrapAndAutoRecheckAreOffAtFirstAndRemembered)
     const test::WorkingFolder folder;
     {
         test::TestWindow w;
-        EXPECT_EQ(w->pane()->lineWrapMode(), QTextEdit::NoWrap);
+        EXPECT_EQ(w->pane()->lineWrapMode(), QPlainTextEdit::NoWrap);
         EXPECT_FALSE(w->action("action_auto_recheck")->isChecked());
         w->action("action_wrap_lines")->trigger();
-        EXPECT_EQ(w->pane()->lineWrapMode(), QTextEdit::WidgetWidth);
+        EXPECT_EQ(w->pane()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         w->action("action_auto_recheck")->trigger();
     }
     test::TestWindow w;
-    EXPECT_EQ(w->pane()->lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_EQ(w->pane()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_TRUE(w->action("action_auto_recheck")->isChecked());
     w->action("action_wrap_lines")->trigger();
-    EXPECT_EQ(w->pane()->lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(w->pane()->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_FALSE(loadWindowState(w->windowStateFile()).state.wrap_lines);
 
     // A damaged state file is said in one line; the window starts as new.
@@ -191,7 +191,7 @@ TEST(WindowSwitches, WrapAndAutoRecheckAreOffAtFirstAndRemembered)
     test::TestWindow damaged;
     EXPECT_EQ(damaged.paneLines().size(), 1);
     EXPECT_TRUE(damaged.paneLines().value(0).startsWith(QStringLiteral("窗口状态文件"))) << damaged.paneText().toStdString();
-    EXPECT_EQ(damaged->pane()->lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(damaged->pane()->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 TEST(AutoRecheck, AWorkbookSavedAgainRunsTheCheckOnceASecondLater)

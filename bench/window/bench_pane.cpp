@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
 
     ReportPane pane;
     pane.resize(841, 595);
-    pane.setLineWrapMode(QTextEdit::NoWrap);
+    pane.setLineWrapMode(QPlainTextEdit::NoWrap);
     pane.show();
 
     QElapsedTimer clock;

@@ -32,6 +32,7 @@
 #include <QRandomGenerator>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextCharFormat>
 #include <QMimeData>
 #include <QToolBar>
 
@@ -98,11 +99,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
     pane_->setObjectName(QStringLiteral("textBrowser_output"));
     pane_->setPlaceholderText(placeholderText());
     pane_->setBackgroundPicture(QLatin1String(kBackgroundPicture));
-    pane_->setLineWrapMode(QTextEdit::NoWrap);
+    pane_->setLineWrapMode(QPlainTextEdit::NoWrap);
     pane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Links are opened by handle_links, web addresses included, so that the
-    // pane never loads a linked file in place of its lines.
-    pane_->setOpenLinks(false);
     setupCheckWindow(*this, pane_);
     toolBar_ = findChild<QToolBar *>(QStringLiteral("toolBar"));
     filterBar_ = new FilterBar(*pane_, centralWidget());
@@ -282,7 +280,7 @@ void MainWindow::open_recent(const QString &path)
 
 void MainWindow::applyLineWrap()
 {
-    pane_->setLineWrapMode(action("action_wrap_lines")->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    pane_->setLineWrapMode(action("action_wrap_lines")->isChecked() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void MainWindow::wrapLinesToggled()
@@ -416,7 +414,7 @@ void MainWindow::connectActions()
     connect(action("action_new_only"), &QAction::toggled, pane_, &ReportPane::setShowNewOnly);
     connect(pane_, &ReportPane::acceptRequested, this, &MainWindow::accept_finding);
     connect(pane_, &ReportPane::unacceptRequested, this, &MainWindow::unaccept_finding);
-    connect(pane_, &QTextBrowser::anchorClicked, this, &MainWindow::handle_links);
+    connect(pane_, &ReportPane::anchorClicked, this, &MainWindow::handle_links);
     connect(action("action_next_finding"), &QAction::triggered, pane_, [this] { pane_->goToFinding(+1); });
     connect(action("action_previous_finding"), &QAction::triggered, pane_, [this] { pane_->goToFinding(-1); });
     connect(action("action_filter_findings"), &QAction::triggered, filterBar_, &FilterBar::open);
@@ -667,8 +665,11 @@ void MainWindow::set_font()
 void MainWindow::set_color()
 {
     const QColor color = dialogs_->color(this);
-    if (color.isValid())
-        pane_->setTextColor(color);
+    if (!color.isValid())
+        return;
+    QTextCharFormat format;
+    format.setForeground(color);
+    pane_->mergeCurrentCharFormat(format);
 }
 
 void MainWindow::show_toolbar()

@@ -2,7 +2,6 @@
 
 #include "path_kind.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
@@ -13,10 +12,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QHelpEvent>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QThread>
 #include <QToolTip>
+#include <QUrl>
+#include <utility>
 
 namespace tabrix::app {
 
@@ -175,7 +175,7 @@ void WriteQueue::discard()
 
 // ---------------------------------------------------------------------------
 
-ReportPane::ReportPane(QWidget *parent) : QTextBrowser(parent)
+ReportPane::ReportPane(QWidget *parent) : QPlainTextEdit(parent)
 {
     // A read-only pane has nothing to undo; keeping undo steps would cost
     // time and memory on every write.
@@ -304,7 +304,7 @@ quint64 ReportPane::beginRun()
 
 void ReportPane::setBackgroundPicture(const QString &picture)
 {
-    setStyleSheet(QStringLiteral("QTextBrowser { background: url(%1); color: white;}").arg(picture));
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: url(%1); color: white;}").arg(picture));
     colours_ = DisplayColours(averageColour(QImage(picture)));
     // Links take the colour of the palette, which is made for a white page.
     document()->setDefaultStyleSheet(
@@ -334,13 +334,11 @@ QString ReportPane::placeTipOfBlock(int blockNumber) const
 
 int ReportPane::blockAt(const QPoint &viewportPos) const
 {
-    const QTextCursor at = cursorForPosition(viewportPos);
-    const QTextBlock block = at.block();
+    const QTextBlock block = cursorForPosition(viewportPos).block();
     // Only a point over the block's own lines counts, not the margin below
     // the last one.
-    const QRectF box = document()->documentLayout()->blockBoundingRect(block);
-    const QPoint docPos = viewportPos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    if (!box.contains(QPointF(box.left(), docPos.y())))
+    const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
+    if (!block.isVisible() || viewportPos.y() < box.top() || viewportPos.y() >= box.bottom())
         return -1;
     return block.blockNumber();
 }
@@ -363,7 +361,7 @@ bool ReportPane::viewportEvent(QEvent *event)
             QToolTip::showText(help->globalPos(), tip, viewport());
         return true;
     }
-    return QTextBrowser::viewportEvent(event);
+    return QPlainTextEdit::viewportEvent(event);
 }
 
 Place ReportPane::placeAtCursor() const
@@ -488,7 +486,32 @@ void ReportPane::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QTextBrowser::mouseDoubleClickEvent(event);
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+// A link is followed when the left button is pressed and let go on it,
+// unless the press started a selection (a press into text already selected
+// keeps that selection and still follows the link).
+void ReportPane::mousePressEvent(QMouseEvent *event)
+{
+    pressedLink_ = event->button() == Qt::LeftButton ? anchorAt(event->pos()) : QString();
+    selectedAtPress_ = textCursor().hasSelection();
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void ReportPane::mouseMoveEvent(QMouseEvent *event)
+{
+    viewport()->setCursor(anchorAt(event->pos()).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+    QPlainTextEdit::mouseMoveEvent(event);
+}
+
+void ReportPane::mouseReleaseEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    const QString link = std::exchange(pressedLink_, QString());
+    if (event->button() == Qt::LeftButton && !link.isEmpty() && anchorAt(event->pos()) == link &&
+        (selectedAtPress_ || !textCursor().hasSelection()))
+        emit anchorClicked(QUrl(link));
 }
 
 void ReportPane::keyPressEvent(QKeyEvent *event)
@@ -501,7 +524,7 @@ void ReportPane::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QTextBrowser::keyPressEvent(event);
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 QAction *ReportPane::goToAction(const QString &text, const char *objectName, const Place &place, QObject *parent)

@@ -16,7 +16,7 @@
 #include "report.h"
 
 #include <QElapsedTimer>
-#include <QTextBrowser>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <atomic>
 #include <deque>
@@ -29,6 +29,7 @@
 
 class QAction;
 class QTextBlock;
+class QUrl;
 
 namespace tabrix::app {
 
@@ -95,7 +96,7 @@ private:
     std::atomic<quint64> generation_{1};
 };
 
-class ReportPane : public QTextBrowser {
+class ReportPane : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit ReportPane(QWidget *parent = nullptr);
@@ -192,9 +193,9 @@ public:
     static QString goToOldPlaceText() { return QStringLiteral("转到旧版本位置"); }
     static QString goToNewPlaceText() { return QStringLiteral("转到新版本位置"); }
 
-    // How long one drain may append before it lets the window breathe. The
-    // document lays out what a drain appended when the drain ends, which
-    // takes about twice as long again: a drain holds the window about 20 ms.
+    // How long one drain may append before it lets the window breathe.
+    // Only the lines in view are laid out when it ends, so a drain holds the
+    // window hardly longer than its budget.
     static constexpr int kDrainBudgetMs = 6;
     static constexpr int kDrainIntervalMs = 50;
 
@@ -208,6 +209,9 @@ signals:
     // Where the current run stands, as its writes before it have shown.
     void runProgress(const tabrix::RunProgress &progress);
 
+    // A link in a line was clicked (the pane itself never follows links).
+    void anchorClicked(const QUrl &link);
+
     // The context menu's 接受此问题… and 取消接受 on a finding's line.
     void acceptRequested(int finding);
     void unacceptRequested(int finding);
@@ -215,6 +219,9 @@ signals:
 protected:
     bool viewportEvent(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -247,6 +254,9 @@ private:
     // accepted.
     std::vector<int> findingBlocks_;
     std::vector<bool> findingAccepted_;
+    // The link a left button press landed on, followed if it is let go there.
+    QString pressedLink_;
+    bool selectedAtPress_ = false;
 };
 
 // A sink for threads other than the window's: queues its writes with the

@@ -4,10 +4,8 @@
 // 只显示新问题.
 #include "report_pane.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
@@ -85,13 +83,12 @@ QAction *ReportPane::findingAction(int block, QObject *parent)
 
 void ReportPane::paintEvent(QPaintEvent *event)
 {
-    QTextBrowser::paintEvent(event);
+    QPlainTextEdit::paintEvent(event);
     if (std::find(findingAccepted_.begin(), findingAccepted_.end(), true) == findingAccepted_.end())
         return;
     QPainter painter(viewport());
-    const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const int firstShown = cursorForPosition(QPoint(0, 0)).blockNumber();
-    const auto from = std::lower_bound(findingBlocks_.begin(), findingBlocks_.end(), firstShown);
+    const QPointF offset = contentOffset();
+    const auto from = std::lower_bound(findingBlocks_.begin(), findingBlocks_.end(), firstVisibleBlock().blockNumber());
     // Dimmed: the pane's background (its picture's average colour) laid
     // thinly over the line; the mark in a shade that still reads on it.
     QColor veil = colours_.background();
@@ -102,14 +99,14 @@ void ReportPane::paintEvent(QPaintEvent *event)
         if (!findingAccepted_[std::size_t(it - findingBlocks_.begin())])
             continue;
         const QTextBlock block = document()->findBlockByNumber(*it);
-        if (!block.isVisible() || !block.layout())
+        if (!block.isVisible())
             continue;
-        const QRectF rect = document()->documentLayout()->blockBoundingRect(block).translated(-scrolled);
+        const QRectF rect = blockBoundingGeometry(block).translated(offset);
         if (rect.top() > viewport()->height())
             break;
         // The line's text ends before its line separator.
         const QTextLayout *layout = block.layout();
-        const QTextLine last = layout->lineForTextPosition(std::max(0, block.length() - 3));
+        const QTextLine last = layout ? layout->lineForTextPosition(std::max(0, block.length() - 3)) : QTextLine();
         if (!last.isValid())
             continue;
         const QRectF textRect = last.naturalTextRect().translated(rect.topLeft());
