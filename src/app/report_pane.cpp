@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QToolTip>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 namespace tabrix::app {
@@ -42,20 +43,47 @@ QString describedOrNone(const Place &place)
     return place.isEmpty() ? QStringLiteral("（无）") : place.describe();
 }
 
-// Text that reads the same as rich text and as plain text: no markup, no
-// entity, no white space that rich text would collapse.
-bool isPlainText(const QString &text)
+// The characters of the entities that escaped report lines hold, which rich
+// text reads as those characters.
+constexpr std::pair<QLatin1String, QChar> kPlainEntities[] = {
+    {QLatin1String("&lt;"), QLatin1Char('<')},
+    {QLatin1String("&gt;"), QLatin1Char('>')},
+    {QLatin1String("&amp;"), QLatin1Char('&')},
+    {QLatin1String("&quot;"), QLatin1Char('"')},
+};
+
+} // namespace
+
+std::optional<QString> plainTextOf(const QString &text)
 {
+    QString plain;
+    plain.reserve(text.size());
     QChar before = QLatin1Char(' ');
-    for (const QChar c : text) {
-        if (c == QLatin1Char('<') || c == QLatin1Char('&'))
-            return false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('<'))
+            return std::nullopt;
         if (c.isSpace() && (c != QLatin1Char(' ') || before == QLatin1Char(' ')))
-            return false;
+            return std::nullopt;
         before = c;
+        if (c != QLatin1Char('&')) {
+            plain += c;
+            continue;
+        }
+        const auto entity = std::find_if(std::begin(kPlainEntities), std::end(kPlainEntities), [&](const auto &e) {
+            return QStringView(text).mid(i, e.first.size()) == e.first;
+        });
+        if (entity == std::end(kPlainEntities))
+            return std::nullopt;
+        plain += entity->second;
+        i += entity->first.size() - 1;
     }
-    return before != QLatin1Char(' ');
+    if (before == QLatin1Char(' '))
+        return std::nullopt;
+    return plain;
 }
+
+namespace {
 
 // The folder of a version's workbook as the line's tool tip names it: its
 // name, or its whole path where both versions' folders have the same name.
@@ -267,8 +295,8 @@ void ReportPane::appendWrite(QTextCursor &cursor, const PendingWrite &write)
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         return;
     }
-    if (isPlainText(text))
-        cursor.insertText(text, QTextCharFormat());
+    if (const std::optional<QString> plain = plainTextOf(text))
+        cursor.insertText(*plain, QTextCharFormat());
     else
         cursor.insertHtml(colours_.forDisplay(text));
     if (write.endsWrite)

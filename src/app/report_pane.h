@@ -294,6 +294,12 @@ private:
     ReportPane &pane_;
 };
 
+// The text a write shows when it reads the same as plain text: no markup,
+// no white space that rich text would collapse, and no entity but the
+// escaped "<", ">", "&" and '"'. Nothing for any other write, which the pane
+// reads as rich text.
+std::optional<QString> plainTextOf(const QString &text);
+
 // True when a write shows nothing but its line break: it is white space
 // only (rich text collapses it to nothing at the start of a line).
 bool showsNoText(const QString &text);
