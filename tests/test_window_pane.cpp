@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QtTest/QTest>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -432,4 +434,212 @@ TEST(ReportPane, ARunsProgressArrivesInOrderWithItsLinesAndOnlyForTheCurrentRun)
     pane.flushPending();
     EXPECT_EQ(seen, QStringList({"1/2 25 after 'start'", "2/2 29+30 after '25 lines'", "0/0  after '25 lines'"}));
     EXPECT_EQ(pane.toPlainText(), "start\n\n25 lines\n\n") << "progress is no line";
+}
+
+TEST(ReportPane, AWriteShownAsPlainTextReadsAsItsRichText)
+{
+    // Writes the pane appends without reading them as rich text must show
+    // what rich text would show, character for character and uncoloured;
+    // every other write is still read as rich text.
+    const QString writes[] = {
+        "下限&lt;0，上限&gt;255",
+        "&amp;lt; stays escaped once",
+        "&quot;引号&quot; and 'apostrophes'",
+        "a&lt;b&gt;c&amp;d",
+        "&lt", // no semicolon
+        "&#60;",
+        "&apos;",
+        "&nbsp;&nbsp;两格",
+        "two  spaces",
+        " leading space",
+        "trailing space ",
+        "tab\there",
+        "<font color=red>红</font>&lt;",
+        "&LT;",
+    };
+    for (const QString &write : writes) {
+        SCOPED_TRACE(write.toStdString());
+        ReportPane pane;
+        pane.appendNow(write, Place{});
+        QTextDocument asRichText;
+        QTextCursor(&asRichText).insertHtml(write);
+        const QTextBlock line = pane.document()->firstBlock();
+        EXPECT_EQ(line.text().chopped(1), asRichText.firstBlock().text());
+        EXPECT_EQ(shown(pane), asRichText.toPlainText() + "\n");
+        for (auto it = line.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            if (!piece.text().contains(QStringLiteral("红")))
+                EXPECT_FALSE(piece.charFormat().hasProperty(QTextFormat::ForegroundBrush)) << piece.text().toStdString();
+        }
+    }
+}
+
+namespace {
+
+// A pane of many more findings than it shows at once, one per sheet row.
+struct LongPane {
+    static constexpr int kLines = 3000;
+    ReportPane pane;
+
+    explicit LongPane(QPlainTextEdit::LineWrapMode wrap = QPlainTextEdit::NoWrap)
+    {
+        pane.resize(500, 300);
+        pane.setLineWrapMode(wrap);
+        pane.show();
+        QueuedSink sink(pane.queue(), 0);
+        sink.plainLine("开始检查");
+        for (int i = 0; i < kLines; ++i)
+            sink.line(text(i), place(i));
+        pane.flushPending();
+    }
+    static QString text(int i) { return QStringLiteral("第%1行的路号不连续").arg(i); }
+    static Place place(int i) { return Place{"/ids/31.xls", "源包", 2, i + 2, -1}; }
+    // Block 0 is the start line.
+    static int blockOf(int i) { return i + 1; }
+    // Scrolls finding `i` into view; the point over its text.
+    QPoint show(int i) { return test::showPaneLine(&pane, blockOf(i)); }
+};
+
+} // namespace
+
+TEST(ReportPane, LinesFarBelowTheFirstViewShowAndAnswerWhereTheyAre)
+{
+    LongPane p;
+    // The pane follows the output: the last line shows at the end.
+    const QTextCursor last(p.pane.document()->findBlockByNumber(LongPane::blockOf(LongPane::kLines - 1)));
+    EXPECT_TRUE(p.pane.viewport()->rect().contains(p.pane.cursorRect(last)));
+
+    for (const int i : {0, 1500, 2999, 7}) {
+        SCOPED_TRACE(i);
+        const QPoint at = p.show(i);
+        EXPECT_EQ(p.pane.placeAt(at), LongPane::place(i));
+        QHelpEvent hover(QEvent::ToolTip, at, p.pane.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(p.pane.viewport(), &hover);
+        EXPECT_EQ(QToolTip::text(), LongPane::place(i).describe());
+        Place activated;
+        const QMetaObject::Connection c =
+            QObject::connect(&p.pane, &ReportPane::placeActivated, [&](const Place &place) { activated = place; });
+        QTest::mouseDClick(p.pane.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QObject::disconnect(c);
+        EXPECT_EQ(activated, LongPane::place(i));
+    }
+}
+
+TEST(ReportPane, AFilterOverManyLinesShowsOnlyWhatItKeeps)
+{
+    LongPane p;
+    // "第1…行" keeps 1, 10-19, 100-199 and 1000-1999: 1111 findings.
+    p.pane.setLineTest("text", ReportPane::containing(QStringLiteral("第1")));
+    EXPECT_EQ(p.pane.findingCount().shown, 1111);
+    EXPECT_EQ(p.pane.findingCount().total, LongPane::kLines);
+    // Going through the findings from the start meets exactly the kept ones.
+    p.pane.moveCursor(QTextCursor::Start);
+    for (const int expected : {1, 10, 11}) {
+        ASSERT_TRUE(p.pane.goToFinding(+1));
+        EXPECT_EQ(p.pane.textCursor().selectedText(), LongPane::text(expected));
+    }
+    // Hidden lines take no room: the line shown under a kept one is the
+    // next kept one, far below in the document (shown first, so that going
+    // back up to 199 leaves it in view).
+    p.show(1000);
+    const QPoint at = p.show(199);
+    Place below;
+    for (QPoint y = at; below.isEmpty() && y.y() < p.pane.viewport()->height(); y += QPoint(0, 1)) {
+        if (const Place shown = p.pane.placeAt(y); shown != LongPane::place(199))
+            below = shown;
+    }
+    EXPECT_EQ(below, LongPane::place(1000));
+    p.pane.setLineTest("text", {});
+    EXPECT_EQ(p.pane.findingCount().shown, LongPane::kLines);
+}
+
+TEST(ReportPane, SelectingAcrossLinesCopiesTheirText)
+{
+    FindingsPane f;
+    f.pane.show();
+    const QString first = f.pane.document()->findBlockByNumber(1).text();
+    const QString second = f.pane.document()->findBlockByNumber(2).text();
+    const QString expected = QString(first + "\n" + second + "\n").replace(QChar::LineSeparator, '\n');
+
+    // The keyboard: from the start of the second line down two report
+    // lines (each is its text and a blank row).
+    f.pane.setFocus();
+    f.pane.setTextCursor(QTextCursor(f.pane.document()->findBlockByNumber(1)));
+    for (int row = 0; row < 4; ++row)
+        QTest::keyClick(&f.pane, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&f.pane, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+
+    // The mouse: pressed at the start of the second line, let go at the
+    // start of the fourth.
+    QGuiApplication::clipboard()->clear();
+    f.pane.moveCursor(QTextCursor::Start);
+    const auto startOf = [&](int block) {
+        return f.pane.cursorRect(QTextCursor(f.pane.document()->findBlockByNumber(block))).center() + QPoint(1, 0);
+    };
+    QTest::mousePress(f.pane.viewport(), Qt::LeftButton, Qt::NoModifier, startOf(1));
+    QMouseEvent drag(QEvent::MouseMove, startOf(3), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.pane.viewport(), &drag);
+    QTest::mouseRelease(f.pane.viewport(), Qt::LeftButton, Qt::NoModifier, startOf(3));
+    EXPECT_EQ(f.pane.textCursor().selection().toPlainText(), expected);
+    QTest::keyClick(&f.pane, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+TEST(ReportPane, WrappedLinesTakeAsManyRowsAsTheyNeedWhereverTheyAre)
+{
+    const QString longLine = QStringLiteral("很长的一行，").repeated(40);
+    for (const auto wrap : {QPlainTextEdit::NoWrap, QPlainTextEdit::WidgetWidth}) {
+        SCOPED_TRACE(wrap == QPlainTextEdit::NoWrap ? "no wrap" : "wrap");
+        LongPane p(wrap);
+        // A long line far below the first view, then a short one.
+        WindowSink(p.pane).line(longLine, LongPane::place(LongPane::kLines));
+        WindowSink(p.pane).line("short", LongPane::place(LongPane::kLines + 1));
+        const QTextBlock line = p.pane.document()->findBlockByNumber(LongPane::blockOf(LongPane::kLines));
+        const QTextBlock shortLine = line.next();
+        // Every report line is its text, then a blank row.
+        const int shortRows = shortLine.layout()->lineCount();
+        EXPECT_EQ(shortRows, 2);
+        const QRect top = p.pane.cursorRect(QTextCursor(line));
+        const QRect next = p.pane.cursorRect(QTextCursor(shortLine));
+        const int rowsShown = (next.top() - top.top() + top.height() / 2) / top.height();
+        EXPECT_EQ(rowsShown, line.layout()->lineCount());
+        if (wrap == QPlainTextEdit::NoWrap) {
+            EXPECT_EQ(line.layout()->lineCount(), shortRows);
+            EXPECT_GT(p.pane.horizontalScrollBar()->maximum(), 0) << "the long line scrolls sideways";
+        } else {
+            EXPECT_GT(line.layout()->lineCount(), shortRows + 2);
+            EXPECT_EQ(p.pane.horizontalScrollBar()->maximum(), 0);
+        }
+        // A short line far above keeps its rows either way.
+        p.show(5);
+        EXPECT_EQ(p.pane.document()->findBlockByNumber(LongPane::blockOf(5)).layout()->lineCount(), shortRows);
+    }
+}
+
+TEST(ReportPane, AnAcceptedFindingFarBelowIsDimmedAndMarked)
+{
+    // Findings numbered as a run numbers them.
+    ReportPane pane;
+    pane.resize(500, 300);
+    pane.show();
+    QueuedSink sink(pane.queue(), 0);
+    for (int i = 0; i < LongPane::kLines; ++i) {
+        sink.write(LongPane::text(i), LongPane::place(i));
+        sink.endFindingLine(LongPane::place(i), false);
+    }
+    pane.flushPending();
+    const int finding = 2500;
+    const QPoint at = test::showPaneLine(&pane, pane.blockOfFinding(finding));
+    QTest::qWait(10);
+    // Right of where the text cursor stands.
+    const QRect row(40, at.y() - 4, pane.viewport()->width() - 40, 8);
+    const QImage before = pane.viewport()->grab(row).toImage();
+    pane.setFindingAccepted(finding, true);
+    QTest::qWait(10);
+    const QImage after = pane.viewport()->grab(row).toImage();
+    EXPECT_NE(before, after) << "the line is dimmed and marked";
+    EXPECT_EQ(pane.document()->findBlockByNumber(pane.blockOfFinding(finding)).text().chopped(1),
+              LongPane::text(finding))
+        << "the mark is painted, not written";
 }
