@@ -592,23 +592,25 @@ TEST(ReportPane, WrappedLinesTakeAsManyRowsAsTheyNeedWhereverTheyAre)
     for (const auto wrap : {QPlainTextEdit::NoWrap, QPlainTextEdit::WidgetWidth}) {
         SCOPED_TRACE(wrap == QPlainTextEdit::NoWrap ? "no wrap" : "wrap");
         LongPane p(wrap);
-        // A long line far below the first view, then a short one.
+        // A long line far below the first view, then a short one (in the
+        // same script, so that both rows take the same font).
         WindowSink(p.pane).line(longLine, LongPane::place(LongPane::kLines));
-        WindowSink(p.pane).line("short", LongPane::place(LongPane::kLines + 1));
+        WindowSink(p.pane).line(QStringLiteral("短行"), LongPane::place(LongPane::kLines + 1));
         const QTextBlock line = p.pane.document()->findBlockByNumber(LongPane::blockOf(LongPane::kLines));
         const QTextBlock shortLine = line.next();
         // Every report line is its text, then a blank row.
         const int shortRows = shortLine.layout()->lineCount();
         EXPECT_EQ(shortRows, 2);
-        const QRect top = p.pane.cursorRect(QTextCursor(line));
-        const QRect next = p.pane.cursorRect(QTextCursor(shortLine));
-        const int rowsShown = (next.top() - top.top() + top.height() / 2) / top.height();
-        EXPECT_EQ(rowsShown, line.layout()->lineCount());
+        const auto top = [&](const QTextBlock &b) { return p.pane.cursorRect(QTextCursor(b)).top(); };
+        const int longHeight = top(shortLine) - top(line);
+        const int shortHeight = top(shortLine.next()) - top(shortLine);
         if (wrap == QPlainTextEdit::NoWrap) {
             EXPECT_EQ(line.layout()->lineCount(), shortRows);
+            EXPECT_EQ(longHeight, shortHeight);
             EXPECT_GT(p.pane.horizontalScrollBar()->maximum(), 0) << "the long line scrolls sideways";
         } else {
             EXPECT_GT(line.layout()->lineCount(), shortRows + 2);
+            EXPECT_GT(longHeight, 2 * shortHeight);
             EXPECT_EQ(p.pane.horizontalScrollBar()->maximum(), 0);
         }
         // A short line far above keeps its rows either way.

@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -154,9 +155,11 @@ void showFilter(tabrix::app::MainWindow &window, const QString &folder, const QS
         window.pane()->verticalScrollBar()->setValue(0);
         window.pane()->moveCursor(QTextCursor::Start);
         window.action("action_next_finding")->trigger();
-        // The selected finding near the top, the other shown ones below it.
+        // The selected finding near the top, the other shown ones below it
+        // (the pane scrolls by rows of text).
         QScrollBar *scroll = window.pane()->verticalScrollBar();
-        scroll->setValue(scroll->value() + window.pane()->cursorRect().top() - 80);
+        const QRect cursor = window.pane()->cursorRect();
+        scroll->setValue(scroll->value() + (cursor.top() - 80) / std::max(1, cursor.height()));
         window.filterBar()->field()->setFocus();
         QTimer::singleShot(800, [ready] { touch(ready); });
     });
