@@ -15,4 +15,10 @@ for dir in $(tabrix_dll_dirs "$cache"); do
 done
 export WINEPATH="$path${WINEPATH:+;$WINEPATH}"
 export QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$(tabrix_windows_path "$cache/qt/plugins")}
+# Wine keeps the Unix side's QT_* variables from Windows programs (they
+# would be the Linux Qt's) and passes WINEQT_* on as QT_*: the variables
+# meant for the program reach it so, the platform (offscreen) among them.
+for name in QT_PLUGIN_PATH QT_QPA_PLATFORM; do
+  [ -n "${!name:-}" ] && export "WINE$name=${!name}"
+done
 exec "$tabrix_wine" "$@"
