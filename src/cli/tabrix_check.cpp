@@ -480,14 +480,6 @@ void writeTo(FILE *stream, const QByteArray &bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
-// A path that names nothing: the run still writes its lines, but a script
-// must be able to tell it from a clean run. A dangling link names nothing;
-// a link loop names something that cannot be read, a failure.
-bool pathMissing(const QString &path)
-{
-    return path_names_nothing(path);
-}
-
 // The modes that write no report lines (--dump, --show, --diff) tell the
 // failure that ended their work on standard error, as one line.
 void tellFailure(QStringView work)
@@ -497,7 +489,7 @@ void tellFailure(QStringView work)
 
 int dumpWorkbook(const QString &path)
 {
-    const int unreadable = pathMissing(path) ? ExitUsage : ExitFailed;
+    const int unreadable = path_names_nothing(path) ? ExitUsage : ExitFailed;
     try {
         const Workbook wb = loadWorkbook(path);
         writeWorkbookJson(wb, [](const std::string &piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
@@ -524,7 +516,7 @@ int showCells(const Options &o)
         wb = loadWorkbook(request.workbook);
     } catch (...) {
         tellFailure(u"读取");
-        return pathMissing(request.workbook) ? ExitUsage : ExitFailed;
+        return path_names_nothing(request.workbook) ? ExitUsage : ExitFailed;
     }
     const QString problem = cli::showProblem(wb, request);
     if (!problem.isEmpty()) {
@@ -555,7 +547,7 @@ int diffVersions(const Options &o)
     const QString &oldPath = o.paths[0];
     const QString &newPath = o.paths[1];
     for (const QString &path : {oldPath, newPath}) {
-        if (pathMissing(path)) {
+        if (path_names_nothing(path)) {
             writeTo(stderr, (QStringLiteral("不存在路径: ") + cli::showControls(path) + QLatin1Char('\n')).toUtf8());
             return ExitUsage;
         }
@@ -643,14 +635,17 @@ int checkPath(const Options &o)
     const bool ansi = mode == cli::OutputMode::Human && platform::terminal_shows_colours(stdout);
     cli::StreamSink sink(stdout, mode, ansi);
     const QString &path = o.paths.first();
-    const int completed = pathMissing(path) ? ExitUsage : ExitCompleted;
+    // A path that names nothing still gets its lines, but a script must be
+    // able to tell it from a clean run. A dangling link names nothing; a link
+    // loop names something that cannot be read, a failure.
+    const int completed = path_names_nothing(path) ? ExitUsage : ExitCompleted;
     if (o.mode == Mode::Export) {
         const ExportRunEnd end = run_export(sink, *o.exportKind, chosenPath(path));
         return end == ExportRunEnd::Completed ? completed : ExitFailed;
     }
     const FindingsOptions &options = o.findings;
     const QString acceptedFile = accepted_file_for(chosenPath(path));
-    const AcceptedLoad accepted = pathMissing(path) ? AcceptedLoad{} : load_accepted(acceptedFile);
+    const AcceptedLoad accepted = path_names_nothing(path) ? AcceptedLoad{} : load_accepted(acceptedFile);
     if (accepted.damaged())
         writeTo(stderr, (cli::showControls(damaged_accepted_line(acceptedFile, accepted.problem)) + QLatin1Char('\n')).toUtf8());
 
