@@ -13,6 +13,7 @@
 #include "link_target.h"
 #include "manual_update.h"
 #include "platform.h"
+#include "recheck_watch.h"
 #include "saved_result.h"
 #include "updater.h"
 #include "version.h"
@@ -25,7 +26,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -104,6 +104,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget *parent)
     setupCheckWindow(*this, pane_);
     toolBar_ = findChild<QToolBar *>(QStringLiteral("toolBar"));
     filterBar_ = new FilterBar(*pane_, centralWidget());
+    recheck_ = new RecheckWatch(kRecheckDelayMs, this);
     centralWidget()->layout()->addWidget(filterBar_);
     recentMenu()->menuAction()->setObjectName(QStringLiteral("action_recent"));
     // A folder or workbook dropped anywhere on the window becomes the path.
@@ -306,65 +307,17 @@ bool MainWindow::runWorking() const
 void MainWindow::watchCheckedPath()
 {
     const bool on = action("action_auto_recheck")->isChecked() && !checkedPath_.isEmpty();
-    if (!on) {
-        delete watcher_;
-        watcher_ = nullptr;
-        recheckTimer_.stop();
-        return;
-    }
-    if (!watcher_) {
-        watcher_ = new QFileSystemWatcher(this);
-        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &MainWindow::workbooksMayHaveChanged);
-        connect(watcher_, &QFileSystemWatcher::fileChanged, this, &MainWindow::workbooksMayHaveChanged);
-    }
-    // The folder tells of workbooks saved under a temporary name and renamed
-    // into place (which ends a file's watch); the workbooks tell of writes
-    // in place.
-    const QFileInfo checked(checkedPath_);
-    const QString folder = checked.isDir() ? checked.filePath() : checked.absolutePath();
-    QStringList wanted{folder};
-    if (checked.isDir()) {
-        try {
-            for (const QFileInfo &workbook : xls_entries(folder))
-                wanted << workbook.filePath();
-        } catch (const Failure &) {
-            // Not listed now: the folder's own changes still tell.
-        }
-    } else if (checked.isFile()) {
-        wanted << checked.filePath();
-    }
-    QStringList watched = watcher_->files() + watcher_->directories();
-    QStringList gone;
-    for (const QString &path : watched) {
-        if (!wanted.contains(path))
-            gone << path;
-    }
-    if (!gone.isEmpty())
-        watcher_->removePaths(gone);
-    QStringList added;
-    for (const QString &path : wanted) {
-        if (!watched.contains(path))
-            added << path;
-    }
-    if (!added.isEmpty())
-        watcher_->addPaths(added);
-}
-
-void MainWindow::workbooksMayHaveChanged()
-{
-    // A save is several writes, often with a rename: wait until they have
-    // settled, then look once.
-    recheckTimer_.start(kRecheckDelayMs);
+    recheck_->watch(on ? checkedPath_ : QString());
 }
 
 void MainWindow::recheckIfChanged()
 {
-    if (!watcher_ || checkedPath_.isEmpty() || checkedPath_ != ids_dir_ || !runFiles_)
+    if (!recheck_->watching() || checkedPath_.isEmpty() || checkedPath_ != ids_dir_ || !runFiles_)
         return;
     watchCheckedPath(); // a workbook renamed into place is watched anew
     if (runWorking()) {
         // A run at work is not stopped for it: look again once it has ended.
-        recheckTimer_.start(kRecheckDelayMs);
+        recheck_->settleLater();
         return;
     }
     if (runFiles_->workbooksChanged(checkedPath_))
@@ -421,8 +374,7 @@ void MainWindow::connectActions()
     on("action_wrap_lines", &MainWindow::wrapLinesToggled);
     on("action_auto_recheck", &MainWindow::autoRecheckToggled);
     connect(pane_, &ReportPane::runProgress, this, &MainWindow::showRunProgress);
-    recheckTimer_.setSingleShot(true);
-    connect(&recheckTimer_, &QTimer::timeout, this, &MainWindow::recheckIfChanged);
+    connect(recheck_, &RecheckWatch::settled, this, &MainWindow::recheckIfChanged);
 }
 
 Scope MainWindow::buildScope() const

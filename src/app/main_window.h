@@ -13,7 +13,6 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -21,7 +20,6 @@
 #include <vector>
 
 class QAction;
-class QFileSystemWatcher;
 class QMenu;
 class QLabel;
 class QToolBar;
@@ -35,6 +33,7 @@ namespace tabrix::app {
 
 class ConsoleRedirect;
 class FilterBar;
+class RecheckWatch;
 
 struct MainWindowOptions {
     // Route the process's standard output and standard error into the pane.
@@ -185,7 +184,6 @@ private:
     void autoRecheckToggled();
     // Watches the checked path's workbooks while auto re-check is on.
     void watchCheckedPath();
-    void workbooksMayHaveChanged();
     void recheckIfChanged();
     bool runWorking() const;
     void showRunProgress(const RunProgress &progress);
@@ -225,12 +223,9 @@ private:
     std::vector<QPointer<QAction>> disabledByWork_;
     FilterBar *filterBar_ = nullptr;
     WindowState state_;
-    // Auto re-check: the path of the last check run, its workbooks as that
-    // run found them (name, size, time written), and the watcher.
+    // Auto re-check: the path of the last check run and the watch over it.
     QString checkedPath_;
-    QStringList checkedStamps_;
-    QFileSystemWatcher *watcher_ = nullptr;
-    QTimer recheckTimer_;
+    RecheckWatch *recheck_ = nullptr;
 };
 
 } // namespace tabrix::app
