@@ -7,7 +7,8 @@
 // lines as a person reads them, into a scratch file), which is what the
 // command line spends on showing such a run. Then the pane takes them as
 // they are (one escaped entity each, as most findings), with 自动换行, and
-// with every eighth line coloured by markup.
+// with every eighth line coloured by markup; after each run a filter text
+// (Ctrl+F) is set over every line and cleared again.
 //
 // usage: QT_QPA_PLATFORM=offscreen bench_pane [LINES]
 #include "output_sinks.h"
@@ -65,6 +66,8 @@ qint64 commandLineMs(int lines)
 struct PaneFigures {
     qint64 writerDoneMs = -1, firstShownMs = -1, allShownMs = -1, longestPauseMs = 0;
     int blocks = 0;
+    // Typing a filter text (Ctrl+F) over every line, and clearing it.
+    qint64 filterMs = -1, unfilterMs = -1;
 };
 
 PaneFigures paneRun(QApplication &app, int lines, QPlainTextEdit::LineWrapMode wrap, int colouredEvery)
@@ -110,6 +113,13 @@ PaneFigures paneRun(QApplication &app, int lines, QPlainTextEdit::LineWrapMode w
     app.exec();
     writer.join();
     f.blocks = pane.document()->blockCount();
+    clock.restart();
+    pane.setLineTest(QStringLiteral("filter_text"), ReportPane::containing(QStringLiteral("TMP97")));
+    pane.repaint();
+    f.filterMs = clock.restart();
+    pane.setLineTest(QStringLiteral("filter_text"), {});
+    pane.repaint();
+    f.unfilterMs = clock.elapsed();
     return f;
 }
 
@@ -140,6 +150,8 @@ int main(int argc, char *argv[])
         std::printf("  all lines shown after      %lld ms\n", static_cast<long long>(f.allShownMs));
         std::printf("  longest event-loop pause   %lld ms\n", static_cast<long long>(f.longestPauseMs));
         std::printf("  pane blocks                %d\n", f.blocks);
+        std::printf("  filter over every line     %lld ms, cleared in %lld ms\n", static_cast<long long>(f.filterMs),
+                    static_cast<long long>(f.unfilterMs));
     }
     return 0;
 }

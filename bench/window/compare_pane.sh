@@ -32,8 +32,8 @@ figure() {
 printf '%s report lines\n' "$lines"
 printf 'command line shows them in %s ms\n\n' "$(figure "$tmp/now" "" "command line shows")"
 printf '%-28s %12s %12s\n' "" "previous" "now"
-for what in "all lines shown after" "longest event-loop pause"; do
-    printf '%-28s %9s ms %9s ms\n' "$what" "$(figure "$tmp/before" "" "$what")" "$(figure "$tmp/now" "pane" "$what")"
+for what in "all lines shown after" "longest event-loop pause" "filter over every line"; do
+    printf '%-28s %9s ms %9s ms\n' "$what" "$(figure "$tmp/before" "" "$what" || true)" "$(figure "$tmp/now" "pane" "$what")"
 done
 printf '\nthis build only:\n'
 sed -n '/^pane, /,$p' "$tmp/now"
