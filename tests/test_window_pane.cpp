@@ -1,6 +1,7 @@
 // The output pane as the report sink: what writes show, their order from
 // several threads, runs that replace each other, places as tool tips, the
 // console routed into the pane, and the code-value rows.
+#include "check_window.h"
 #include "code_value_viewer.h"
 #include "console_redirect.h"
 #include "report_pane.h"
@@ -624,24 +625,28 @@ TEST(ReportPane, AnAcceptedFindingFarBelowIsDimmedAndMarked)
     // Findings numbered as a run numbers them.
     ReportPane pane;
     pane.resize(500, 300);
+    // The window's picture: the veil shows on it even where a system has no
+    // font for the text.
+    pane.setBackgroundPicture(QLatin1String(kBackgroundPicture));
     pane.show();
     QueuedSink sink(pane.queue(), 0);
+    // Lines that start in Latin letters, which every system's fonts show.
+    const auto text = [](int i) { return QStringLiteral("finding %1 路号不连续").arg(i); };
     for (int i = 0; i < LongPane::kLines; ++i) {
-        sink.write(LongPane::text(i), LongPane::place(i));
+        sink.write(text(i), LongPane::place(i));
         sink.endFindingLine(LongPane::place(i), false);
     }
     pane.flushPending();
     const int finding = 2500;
     const QPoint at = test::showPaneLine(&pane, pane.blockOfFinding(finding));
     QTest::qWait(10);
-    // Right of where the text cursor stands.
+    // Right of where the text cursor blinks.
     const QRect row(40, at.y() - 4, pane.viewport()->width() - 40, 8);
     const QImage before = pane.viewport()->grab(row).toImage();
     pane.setFindingAccepted(finding, true);
     QTest::qWait(10);
     const QImage after = pane.viewport()->grab(row).toImage();
     EXPECT_NE(before, after) << "the line is dimmed and marked";
-    EXPECT_EQ(pane.document()->findBlockByNumber(pane.blockOfFinding(finding)).text().chopped(1),
-              LongPane::text(finding))
+    EXPECT_EQ(pane.document()->findBlockByNumber(pane.blockOfFinding(finding)).text().chopped(1), text(finding))
         << "the mark is painted, not written";
 }
