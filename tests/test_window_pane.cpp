@@ -387,7 +387,7 @@ TEST(ReportPane, ALineIsCopiedWithItsPlace)
         {"包代号", QStringLiteral("包代号'TMPK01'的路号不连续  ‹31.xls › 源包 › 第7行›")},
         // Folders of the same name are named by their whole paths.
         {"参数代号", QStringLiteral("参数代号'TM01'已移动  旧（%1）：‹25.xls › 遥测 › M14›  新（%1）：‹31.xls › 源包 › 第7行›")
-                         .arg(QDir::toNativeSeparators(QFileInfo("/ids/25.xls").absolutePath()))},
+                         .arg(QDir::toNativeSeparators(QFileInfo("/ids/25.xls").dir().absolutePath()))},
         {"开始检查", QStringLiteral("开始检查")},
     };
     for (const Case &c : cases)

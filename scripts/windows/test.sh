@@ -27,7 +27,7 @@ fresh_wine_prefix() {
 # none is forgotten.
 not_yet_under_wine=(test_cli test_cli_paths test_failure_boundary test_window_settings test_findings_report
   test_update test_update_prompts test_window_accepted test_window_desktop test_window_compare
-  test_window_findings test_window_pane test_window_main test_window_state test_window_work
+  test_window_findings test_window_main test_window_state test_window_work
   test_window_sheet_view test_export_writing test_cli_findings test_cli_export test_export_drivers
   test_exports)
 fresh_wine_prefix wine-tests
