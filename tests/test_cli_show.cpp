@@ -61,6 +61,17 @@ TEST(MergedAreas, DamagedRecordsAreCutNotRead)
     EXPECT_EQ(g.mergedAreas(), (std::vector<GridArea>{{1, 2, 0, 0}}));
 }
 
+TEST(MergedAreas, ReachTheLastRowAndColumnOfAFullSheet)
+{
+    // A grid as large as a worksheet can be: Excel row 65536, column IV.
+    std::vector<std::vector<CellValue>> rows(std::size_t(SheetGrid::kMaxRows));
+    rows.back().assign(std::size_t(SheetGrid::kMaxColumns), CellValue::ofNumber(1));
+    SheetGrid g = SheetGrid::fromRows(QStringLiteral("s"), rows, SheetGrid::kMaxColumns);
+    g.setMergedAreas({{0, 65535, 0, 255}, {65534, 65535, 254, 255}, {65535, 65535, 200, 255}});
+    EXPECT_EQ(g.mergedAreas(),
+              (std::vector<GridArea>{{1, 65536, 0, 255}, {65535, 65536, 254, 255}, {65536, 65536, 200, 255}}));
+}
+
 TEST(CellNames, ParseAsExcelWritesThem)
 {
     struct Case {

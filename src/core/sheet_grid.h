@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -80,7 +81,7 @@ public:
     // grid), in the order the sheet gives them; areas that shrink to one
     // cell are dropped. Only views use them: every cell but an area's
     // top-left one is empty in the grid anyway.
-    const std::vector<GridArea> &mergedAreas() const { return merged_; }
+    std::vector<GridArea> mergedAreas() const;
     // Sets the merged areas from 0-based Excel positions (the reader, tests);
     // cut to the extent as above.
     void setMergedAreas(const std::vector<MergedArea> &areas);
@@ -116,7 +117,19 @@ private:
     std::pair<std::uint32_t, std::uint32_t> rowCells(int row) const;
     std::vector<ColumnInfo> columns_;
     QString labelFirst_;
-    std::vector<GridArea> merged_;
+    // A merged area in six bytes (0-based Excel rows and columns): a form
+    // sheet has hundreds of them, a large folder millions, and only views
+    // read them.
+    struct PackedArea {
+        std::uint16_t firstRow;
+        std::uint16_t lastRow;
+        std::uint8_t firstColumn;
+        std::uint8_t lastColumn;
+    };
+    std::vector<PackedArea> merged_;
+    // An area of the sheet cut to the extent, or nothing when it shrinks to
+    // one cell or lies outside.
+    std::optional<GridArea> cutToExtent(const MergedArea &area) const;
     TableCacheSlot tables_;
 };
 
