@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <ostream>
 
 #include <QJsonArray>
@@ -364,6 +366,41 @@ TEST(TableExtraction, NumericGridColumnsReadAsNumbers)
     EXPECT_EQ(t.record(0).text(1), QStringLiteral("7.0"));
     EXPECT_EQ(t.record(0).value(1).type, CellType::Number);
     EXPECT_EQ(t.record(1).text(1), QStringLiteral("3.0"));
+}
+
+TEST(TableExtraction, RecordValuesAreTheGridsValuesAsRead)
+{
+    // Column B is numeric: its number texts and logical values change as it
+    // reads them, an error value reads as empty, its numbers stay; column C
+    // is a text column whose values stay as they are. Changed and unchanged values alternate, so
+    // that each record must find its own.
+    const CellValue yes = CellValue::ofLogical(true);
+    const SheetGrid g = tableGrid({{T("a"), T("8"), T("t")},
+                                   {T("r1"), N(1.5), T("x")},
+                                   {T("r2"), T("2"), N(2)},
+                                   {T("r3"), yes, T(" ")},
+                                   {T("r4"), N(-0.0), yes},
+                                   {T("r5"), CellValue::ofError(7), CellValue::ofDate(45000)},
+                                   {T("r6"), T("6.25"), E},
+                                   {T("end"), E, E}},
+                                  3);
+    ASSERT_EQ(g.column(1).kind, ColumnKind::Numeric);
+    ASSERT_NE(g.column(2).kind, ColumnKind::Numeric);
+    const Table t = extractTable(g, 2);
+    ASSERT_EQ(t.recordCount(), 6);
+    for (int i = 0; i < t.recordCount(); ++i) {
+        for (int position = 0; position < t.labels().size(); ++position) {
+            const CellValue &got = t.record(i).value(position);
+            const int column = t.gridColumnAt(position);
+            CellValue want = g.valueAsRead(t.record(i).gridRow(), column);
+            if (column == 2 && want.type == CellType::Text && want.text == QStringLiteral(" "))
+                want = E; // one space is empty in a table
+            EXPECT_EQ(got.type, want.type) << i << "," << position;
+            EXPECT_EQ(std::signbit(got.number), std::signbit(want.number)) << i << "," << position;
+            EXPECT_EQ(got.number, want.number) << i << "," << position;
+            EXPECT_EQ(got.text, want.text) << i << "," << position;
+        }
+    }
 }
 
 // --------------------------------------------------------------- JSON dump

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,14 @@ bool isEmptyInTable(const CellValue &v)
 
 // Gives every table an identity of its own for the label lookups.
 std::atomic<quint64> tablesMade{0};
+
+// True when `read` is `cell` as it stands: its type, its number to the bit
+// and its text.
+bool sameValue(const CellValue &read, const CellValue &cell)
+{
+    return read.type == cell.type && std::bit_cast<std::uint64_t>(read.number) == std::bit_cast<std::uint64_t>(cell.number) &&
+           read.text.isNull() == cell.text.isNull() && read.text == cell.text;
+}
 
 } // namespace
 
@@ -65,24 +74,39 @@ Table extractTable(const SheetGrid &grid, int beginRow)
     }
 
     const std::size_t columns = t.gridColumns_.size();
-    // Appends the values of grid row `r` to `into`, one per table column.
-    const auto readRow = [&](int r, std::vector<CellValue> &into) {
+    // Appends where the values of grid row `r` are kept to `into`, one per
+    // table column. Only a numeric column changes a value as it reads it.
+    const auto readRow = [&](int r, std::vector<std::uint32_t> &into) {
         const std::size_t base = into.size();
-        into.resize(base + columns);
+        into.resize(base + columns, Table::kNoValue);
         const auto [begin, end] = rowCells(r);
         for (auto i = begin; i < end; ++i) {
             const int col = grid.cellColumns_[i];
             const int position = positionOf[std::size_t(col)];
             const CellValue &v = grid.cellValues_[i];
-            if (position >= 0 && !isEmptyInTable(v))
-                into[base + std::size_t(position)] = asReadInColumn(v, grid.column(col), grid.date1904());
+            if (position < 0 || isEmptyInTable(v))
+                continue;
+            std::uint32_t &at = into[base + std::size_t(position)];
+            if (grid.column(col).kind != ColumnKind::Numeric) {
+                at = i;
+                continue;
+            }
+            CellValue read = asReadInColumn(v, grid.column(col), grid.date1904());
+            if (read.type == CellType::Empty) {
+                at = Table::kNoValue;
+            } else if (sameValue(read, v)) {
+                at = i;
+            } else {
+                at = Table::kConverted + std::uint32_t(t.converted_.size());
+                t.converted_.push_back(std::move(read));
+            }
         }
     };
 
-    std::vector<CellValue> labelRow;
+    std::vector<std::uint32_t> labelRow;
     readRow(keptRows.front(), labelRow);
     for (std::size_t i = 0; i < labelRow.size(); ++i) {
-        t.labels_ << cellText(labelRow[i], grid.column(t.gridColumns_[i]), grid.date1904());
+        t.labels_ << cellText(t.valueAt(labelRow[i]), grid.column(t.gridColumns_[i]), grid.date1904());
         t.positionOfLabel_.insert(t.labels_.back(), int(i)); // a later column of a label wins
     }
     // The last remaining row closes the table and is no record.
@@ -149,10 +173,20 @@ int requirePosition(const Table &table, int position)
 
 } // namespace
 
+const CellValue &Table::valueAt(std::uint32_t at) const
+{
+    static const CellValue noValue;
+    if (at < kConverted)
+        return grid_->cellValues_[at];
+    if (at == kNoValue)
+        return noValue;
+    return converted_[at - kConverted];
+}
+
 const CellValue &Record::value(int position) const
 {
     const std::size_t columns = table_->gridColumns_.size();
-    return table_->values_[std::size_t(index_) * columns + std::size_t(requirePosition(*table_, position))];
+    return table_->valueAt(table_->values_[std::size_t(index_) * columns + std::size_t(requirePosition(*table_, position))]);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 namespace tabrix {
@@ -61,8 +62,15 @@ private:
     const SheetGrid *grid_ = nullptr;
     std::vector<int> gridColumns_;           // grid column of each table column
     // Record values (one-space texts emptied), record after record, one per
-    // table column.
-    std::vector<CellValue> values_;
+    // table column, each as where it is kept: most are the grid's own cells
+    // (an index into its cells), the values a numeric column changes are
+    // kept here (kConverted + their index), an empty one is kNoValue. Four
+    // bytes a value, where a copy of the cell would take 24.
+    std::vector<std::uint32_t> values_;
+    std::vector<CellValue> converted_;
+    static constexpr std::uint32_t kConverted = 0x80000000u;
+    static constexpr std::uint32_t kNoValue = 0xFFFFFFFFu;
+    const CellValue &valueAt(std::uint32_t at) const;
     std::vector<int> recordGridRows_;          // grid row of each record
     QStringList labels_;
     QHash<QString, int> positionOfLabel_;    // the rightmost column of each label
