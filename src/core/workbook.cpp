@@ -32,11 +32,15 @@ Workbook workbookFromRaw(RawWorkbook &&raw, const QString &path)
     wb.path = path;
     // The grids are built on the run's threads: a large workbook's grids
     // take about half as long as reading it. The first failure in sheet
-    // order is the one a sheet-by-sheet build would meet.
+    // order is the one a sheet-by-sheet build would meet. Each sheet's read
+    // cells are let go once its grid holds them, so that the read cells and
+    // the grids of a large workbook are never all held at once.
     wb.sheets.resize(raw.sheets.size());
     try {
         for_each_index(int(raw.sheets.size()), [&](int i) {
-            wb.sheets[std::size_t(i)] = SheetGrid(std::move(raw.sheets[std::size_t(i)]), raw.date1904);
+            RawSheet &sheet = raw.sheets[std::size_t(i)];
+            wb.sheets[std::size_t(i)] = SheetGrid(std::move(sheet), raw.date1904);
+            sheet = RawSheet{};
         });
     } catch (const Failure &f) {
         throw Failure(QStringLiteral("读取工作簿'%1'失败：%2").arg(path, f.description()));
