@@ -9,6 +9,21 @@
 
 namespace tabrix::app {
 
+namespace {
+
+// The paths of `paths` that `others` does not hold, in their order.
+QStringList notIn(const QStringList &paths, const QStringList &others)
+{
+    QStringList out;
+    for (const QString &path : paths) {
+        if (!others.contains(path))
+            out << path;
+    }
+    return out;
+}
+
+} // namespace
+
 RecheckWatch::RecheckWatch(int settleMs, QObject *parent) : QObject(parent), settleMs_(settleMs)
 {
     timer_.setSingleShot(true);
@@ -47,19 +62,9 @@ void RecheckWatch::watch(const QString &path)
         wanted << checked.filePath();
     }
     const QStringList watched = watcher_->files() + watcher_->directories();
-    QStringList gone;
-    for (const QString &p : watched) {
-        if (!wanted.contains(p))
-            gone << p;
-    }
-    if (!gone.isEmpty())
+    if (const QStringList gone = notIn(watched, wanted); !gone.isEmpty())
         watcher_->removePaths(gone);
-    QStringList added;
-    for (const QString &p : wanted) {
-        if (!watched.contains(p))
-            added << p;
-    }
-    if (!added.isEmpty())
+    if (const QStringList added = notIn(wanted, watched); !added.isEmpty())
         watcher_->addPaths(added);
 }
 
