@@ -3,15 +3,20 @@
 # of the last release, or of main before a change) in one go and prints their
 # figures side by side with what the command line spends on the same lines.
 #
-# usage: bench/window/compare_pane.sh PREVIOUS_BUILD_DIR [BUILD_DIR] [LINES]
+# With CHECK_PATH it also checks that folder or workbook in the window of
+# both builds (bench_window_run), each run beside tabrix-check's time.
+#
+# usage: bench/window/compare_pane.sh PREVIOUS_BUILD_DIR [BUILD_DIR] [LINES] [CHECK_PATH]
 #   PREVIOUS_BUILD_DIR  a build tree holding bin/bench_pane of the version to
-#                       compare with
+#                       compare with (and bin/bench_window_run for CHECK_PATH)
 #   BUILD_DIR           this version's build tree (default: build-rel)
 #   LINES               report lines of the run (default: 55000)
+#   CHECK_PATH          an IDS folder or workbook to check in the window
 set -eu
-previous=${1:?usage: compare_pane.sh PREVIOUS_BUILD_DIR [BUILD_DIR] [LINES]}
+previous=${1:?usage: compare_pane.sh PREVIOUS_BUILD_DIR [BUILD_DIR] [LINES] [CHECK_PATH]}
 build=${2:-build-rel}
 lines=${3:-55000}
+check_path=${4:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen
@@ -37,3 +42,11 @@ for what in "all lines shown after" "longest event-loop pause" "filter over ever
 done
 printf '\nthis build only:\n'
 sed -n '/^pane, /,$p' "$tmp/now"
+
+if [ -n "$check_path" ]; then
+    for side in previous now; do
+        if [ "$side" = previous ]; then tree=$previous; else tree=$build; fi
+        printf '\nchecking %s in the window, %s:\n' "$check_path" "$side"
+        "$tree/bin/bench_window_run" "$check_path" 3 2>/dev/null
+    done
+fi
