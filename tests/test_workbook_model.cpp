@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <limits>
 #include <random>
+#include <thread>
 
 using namespace tabrix;
 
@@ -338,6 +339,38 @@ TEST(TableExtraction, LabelsAndRecordAccess)
             EXPECT_EQ(t.columnOf(made), column) << label;
         }
     }
+}
+
+// A table's texts are made once per column, on whichever thread asks first;
+// checks of one sheet on several threads ask at once, each in its own order.
+TEST(TableExtraction, TextsAskedFromSeveralThreadsAtOnceAreEachRecordsOwn)
+{
+    std::vector<std::vector<CellValue>> rows{{T("代号"), T("子代号"), T("起始位")}};
+    constexpr int kRecords = 3000;
+    for (int i = 0; i < kRecords; ++i)
+        rows.push_back({T(QStringLiteral("P%1").arg(i).toUtf8().constData()), N(i + 0.25), N(i % 8)});
+    rows.push_back({T("end"), E, E});
+    const SheetGrid g = tableGrid(rows, 3);
+    const Table t = extractTable(g, 2);
+    ASSERT_EQ(t.recordCount(), kRecords);
+    std::vector<std::thread> askers;
+    std::vector<int> wrong(4, 0);
+    for (int k = 0; k < 4; ++k) {
+        askers.emplace_back([&, k] {
+            for (int n = 0; n < kRecords; ++n) {
+                const int i = k % 2 ? kRecords - 1 - n : n;
+                const Record r = t.record(i);
+                const int column = (n + k) % 3;
+                const QString expected = column == 0   ? QStringLiteral("P%1").arg(i)
+                                         : column == 1 ? QStringLiteral("%1.25").arg(i)
+                                                       : QStringLiteral("%1").arg(i % 8);
+                wrong[std::size_t(k)] += r.text(column) != expected;
+            }
+        });
+    }
+    for (std::thread &a : askers)
+        a.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(TableExtraction, MissingLabelFailsNamingIt)

@@ -117,6 +117,7 @@ Table extractTable(const SheetGrid &grid, int beginRow)
         readRow(keptRows[i], t.values_);
         t.recordGridRows_.push_back(keptRows[i]);
     }
+    t.texts_ = std::make_unique<Table::ColumnTexts[]>(columns);
     return t;
 }
 
@@ -208,11 +209,22 @@ const CellValue &Record::value(const QString &label) const
     return value(requiredColumn(*table_, label));
 }
 
+const std::vector<QString> &Table::columnTexts(int position) const
+{
+    ColumnTexts &column = texts_[std::size_t(position)];
+    std::call_once(column.made, [&] {
+        const std::size_t columns = gridColumns_.size();
+        const ColumnInfo &kind = grid_->column(gridColumns_[std::size_t(position)]);
+        column.texts.reserve(recordGridRows_.size());
+        for (std::size_t r = 0; r < recordGridRows_.size(); ++r)
+            column.texts.push_back(cellText(valueAt(values_[r * columns + std::size_t(position)]), kind, grid_->date1904()));
+    });
+    return column.texts;
+}
+
 QString Record::text(int position) const
 {
-    const CellValue &v = value(position);
-    const SheetGrid &grid = *table_->grid_;
-    return cellText(v, grid.column(table_->gridColumns_[std::size_t(position)]), grid.date1904());
+    return table_->columnTexts(requirePosition(*table_, position))[std::size_t(index_)];
 }
 
 QString Record::text(const QString &label) const

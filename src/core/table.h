@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tabrix {
@@ -59,6 +61,16 @@ public:
 private:
     friend Table extractTable(const SheetGrid &grid, int beginRow);
     friend class Record;
+    // The cell texts of one table column, every record's, made the first
+    // time any of them is asked for (on whichever thread asks first): the
+    // checks of a sheet read the same few columns again and again, and a
+    // number's text costs far more to write than to keep.
+    struct ColumnTexts {
+        std::once_flag made;
+        std::vector<QString> texts;
+    };
+    const std::vector<QString> &columnTexts(int position) const;
+
     const SheetGrid *grid_ = nullptr;
     std::vector<int> gridColumns_;           // grid column of each table column
     // Record values (one-space texts emptied), record after record, one per
@@ -75,6 +87,7 @@ private:
     QStringList labels_;
     QHash<QString, int> positionOfLabel_;    // the rightmost column of each label
     quint64 id_ = 0;                         // unique among the tables of a process
+    std::unique_ptr<ColumnTexts[]> texts_;   // one per table column
 };
 
 // Table extraction with begin row N; fails when nothing remains. The table
