@@ -212,22 +212,27 @@ const CellValue &Record::value(const QString &label) const
 const std::vector<QString> &Table::columnTexts(int position) const
 {
     ColumnTexts &column = texts_[std::size_t(position)];
-    std::call_once(column.made, [&] {
+    if (column.made.load(std::memory_order_acquire))
+        return column.texts;
+    const std::lock_guard lock(column.making);
+    if (!column.made.load(std::memory_order_relaxed)) {
         const std::size_t columns = gridColumns_.size();
         const ColumnInfo &kind = grid_->column(gridColumns_[std::size_t(position)]);
+        column.texts.clear(); // what a failed making left
         column.texts.reserve(recordGridRows_.size());
         for (std::size_t r = 0; r < recordGridRows_.size(); ++r)
             column.texts.push_back(cellText(valueAt(values_[r * columns + std::size_t(position)]), kind, grid_->date1904()));
-    });
+        column.made.store(true, std::memory_order_release);
+    }
     return column.texts;
 }
 
-QString Record::text(int position) const
+const QString &Record::text(int position) const
 {
     return table_->columnTexts(requirePosition(*table_, position))[std::size_t(index_)];
 }
 
-QString Record::text(const QString &label) const
+const QString &Record::text(const QString &label) const
 {
     return text(requiredColumn(*table_, label));
 }

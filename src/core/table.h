@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,10 +20,11 @@ namespace tabrix {
 class Record {
 public:
     // Cell text by column label; the rightmost column wins for repeated
-    // labels. Fails when the table has no such label.
-    QString text(const QString &label) const;
+    // labels. Fails when the table has no such label. The text lives as
+    // long as the table.
+    const QString &text(const QString &label) const;
     // Cell text by 0-based position among the table's columns.
-    QString text(int position) const;
+    const QString &text(int position) const;
     const CellValue &value(const QString &label) const;
     const CellValue &value(int position) const;
     bool has(const QString &label) const;
@@ -66,7 +68,8 @@ private:
     // checks of a sheet read the same few columns again and again, and a
     // number's text costs far more to write than to keep.
     struct ColumnTexts {
-        std::once_flag made;
+        std::atomic<bool> made{false};
+        std::mutex making;
         std::vector<QString> texts;
     };
     const std::vector<QString> &columnTexts(int position) const;
