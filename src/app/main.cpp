@@ -4,6 +4,7 @@
 // path, as if opened; the desktop entry passes a file dropped on it)
 #include "chinese.h"
 #include "format.h"
+#include "line_text.h"
 #include "main_window.h"
 #include "memory_setup.h"
 #include "path_kind.h"
@@ -41,7 +42,7 @@ int main(int argc, char *argv[])
             window.choose_path(QDir::cleanPath(given.absoluteFilePath()));
         else
             window.pane()->appendNow(
-                tabrix::html_lt_gt(QStringLiteral("不存在路径: %1").arg(args.at(1))), tabrix::Place{});
+                tabrix::line_text(u"不存在路径: %1").arg(args.at(1)), tabrix::Place{});
     }
     return app.exec();
 }

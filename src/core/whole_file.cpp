@@ -27,14 +27,9 @@ constexpr qint64 kAbandonedAfterSeconds = 60;
 // Free names tried before giving up.
 constexpr int kMaxNameTries = 1000;
 
-QString shown(const QString &path)
-{
-    return html_lt_gt(platform::native_path(path));
-}
-
 [[noreturn]] void failWriting(const QString &path, const QString &reason)
 {
-    throw Failure(line_text(u"无法写出文件'%1'：%2").arg(shown(path), reason));
+    throw Failure(line_text(u"无法写出文件'%1'：%2").arg(platform::native_path(path), reason));
 }
 
 // "a/b.xlsx", 3 -> "a/b (3).xlsx"; a name without suffix gets " (3)". The
@@ -110,7 +105,7 @@ std::optional<QString> write_whole_file(const QString &wanted, AtExistingName at
 
     QTemporaryDir scratch(QDir(folder).filePath(QLatin1String(kScratchPrefix) + QStringLiteral("XXXXXX")));
     if (!scratch.isValid())
-        failWriting(wanted, line_text(u"无法在文件夹'%1'中创建临时文件夹（%2）").arg(shown(folder), scratch.errorString()));
+        failWriting(wanted, line_text(u"无法在文件夹'%1'中创建临时文件夹（%2）").arg(platform::native_path(folder), scratch.errorString()));
     QFile lock(scratch.filePath(kLockFile));
     if (!lock.open(QIODevice::NewOnly | QIODevice::ReadWrite))
         failWriting(wanted, line_text(u"无法在临时文件夹中创建锁文件（%1）").arg(lock.errorString()));

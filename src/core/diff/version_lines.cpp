@@ -14,11 +14,6 @@ namespace tabrix::diff {
 
 namespace {
 
-QString shownPath(const QString &path)
-{
-    return html_lt_gt(platform::native_path(path));
-}
-
 QString failureText(const QString &text)
 {
     return line_text(u"<font color=red>%1</font>").arg(one_line(text));
@@ -47,8 +42,8 @@ void write_version_diff(ReportSink &sink, const VersionDiff &diff)
 void compare_versions_as_lines(ReportSink &sink, const QString &oldPath, const QString &newPath)
 {
     sink.plainLine(QStringLiteral("正在对比IDS的两个版本，稍等一下哦..."));
-    sink.plainLine(QStringLiteral("旧版本：%1").arg(shownPath(oldPath)));
-    sink.plainLine(QStringLiteral("新版本：%1").arg(shownPath(newPath)));
+    sink.plainLine(line_text(u"旧版本：%1").arg(platform::native_path(oldPath)));
+    sink.plainLine(line_text(u"新版本：%1").arg(platform::native_path(newPath)));
     QString failure;
     try {
         write_version_diff(sink, diff_versions(oldPath, newPath));
