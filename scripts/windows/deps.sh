@@ -148,7 +148,8 @@ build_libxlsxwriter() {
   src=$(debian_source libxlsxwriter)
   # MinGW builds open files through the ANSI code page unless patched: with
   # the patch, file names are UTF-8 and reach Windows as UTF-16, as in MSVC
-  # builds.
+  # builds; so do the names of its temporary files and of their folder (TMP,
+  # which may hold characters the ANSI code page lacks).
   (cd "$src" && [ -e .tabrix-patched ] ||
     { patch -p1 -s --batch <"$tabrix_windows_dir/patches/libxlsxwriter-utf8-file-names.patch" && touch .tabrix-patched; })
   rm -rf "$work/libxlsxwriter"
