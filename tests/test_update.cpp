@@ -427,6 +427,19 @@ TEST_F(Download, TheDigestMatchesInEitherLetterCase)
     }
 }
 
+TEST_F(Download, MakesTheDownloadFolderOfAnInstalledProgram)
+{
+    // The user's download folder does not exist before the first update.
+    const QString folder = work.filePath(QStringLiteral("用户/tabrix"));
+    const QByteArray installer = installerBytes(5000);
+    publish(installer, md5Hex(installer));
+    ASSERT_TRUE(download_latest_release(sink, QStringLiteral("7.06"), QStringLiteral("7.05"),
+                                        settingsFor(server.address(), folder)));
+    QFile kept(QDir(folder).filePath(QStringLiteral("Setup.exe")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == installer);
+}
+
 TEST_F(Download, ASetupExeLinkIsReplacedNotWrittenThrough)
 {
     const QString target = work.filePath("workbook.xls");

@@ -203,6 +203,9 @@ bool download_latest_release(ReportSink &sink, const QString &latest, const QStr
     // Setup.exe is replaced only by a download whose digest matched; a link
     // called so is replaced, its target never written.
     const QString installer = QDir(settings.workDir).filePath(kInstaller);
+    // An installed program's download folder is made by its first update.
+    if (!QDir().mkpath(settings.workDir))
+        throw Failure(QStringLiteral("无法创建文件夹%1").arg(platform::native_path(settings.workDir)));
     bool verified = false;
     write_whole_file(installer, AtExistingName::Replace, [&](const QString &scratch) {
         InstallerDownload download(sink, scratch, platform::native_path(installer), size);
