@@ -9,7 +9,8 @@
 # (text and JSON, also on the tests' two versions of a folder, so the
 # LINUX_BUILD's fixtures must be written). Then all three exports run under
 # Wine into the Chinese folder, and the written workbooks are read back with
-# openpyxl and compared with those of the Linux program.
+# openpyxl and compared with those of the Linux program; last, an export
+# whose temporary files must go to a TMP folder with Chinese characters.
 #
 # usage: scripts/windows/same-as-linux.sh LINUX_BUILD WINDOWS_BUILD
 # Exit status 0 when everything agrees; every difference is shown.
@@ -117,6 +118,29 @@ if [ "$count" = 4 ] && cmp -s "$work/linux.exports" "$work/windows.exports"; the
 else
   echo "DIFFERENT: export workbooks ($count of 4 under Wine)"
   diff "$work/linux.exports" "$work/windows.exports" | head -20 || true
+  failures=$((failures + 1))
+fi
+
+# The xlsx writer assembles a workbook in temporary files under TMP (TEMP),
+# else in the working folder. A TMP with Chinese characters under code page
+# 1252 (a Chinese user name) must serve: the export runs from a working
+# folder where nothing can be written (/proc), so that only TMP can hold
+# them. Wine sets TMP from its own settings, hence the variables are set
+# inside the Windows side, by cmd.
+tmp_folder="$work/临时 文件夹"
+mkdir -p "$tmp_folder" "$work/tmp-export"
+cp "$source_dir/samples/ids/31单_XX载荷遥测源包参数.xls" "$work/tmp-export/"
+tmp_windows=$(tabrix_windows_path "$tmp_folder")
+# Each word of cmd's line is one argument: Wine quotes those with spaces, and
+# cmd takes set "NAME=value with spaces" so.
+if (cd /proc && "$here/wine-run.sh" cmd /c set "TMP=$tmp_windows" '&&' set "TEMP=$tmp_windows" '&&' \
+      "$(tabrix_windows_path "$windows")" --raw --export ccsds \
+      "$(tabrix_windows_path "$work/tmp-export/31单_XX载荷遥测源包参数.xls")") >"$work/tmp-export.out" 2>&1 &&
+    [ "$(find "$work/tmp-export" -name '*.xlsx' | wc -l)" = 2 ]; then
+  echo "same: the CCSDS export under Wine with TMP '$(basename "$tmp_folder")' under code page 1252"
+else
+  echo "DIFFERENT: the CCSDS export under Wine with TMP '$(basename "$tmp_folder")' failed:"
+  cat "$work/tmp-export.out"
   failures=$((failures + 1))
 fi
 
