@@ -4,7 +4,9 @@
 #   build-windows/dist/         the programs with everything they need, run from there
 #   build-windows/Tabrix-<version>-Setup.exe   the installer (NSIS)
 # The libraries come from scripts/windows/deps.sh (built once, then cached).
-# TABRIX_WINDOWS_BUILD names another build folder.
+# TABRIX_WINDOWS_BUILD names another build folder; arguments go to CMake's
+# configure step (as scripts/windows/update-handover.sh builds a version
+# numbered higher).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/windows/common.sh
@@ -15,7 +17,7 @@ dist=$build/dist
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$tabrix_toolchain_file" -DTABRIX_WINDOWS_PREFIX="$cache" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$tabrix_windows_dir/wine-run.sh" >/dev/null
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$tabrix_windows_dir/wine-run.sh" "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # The programs in bin/ (the tests among them) take Qt's plugins from the
 # cache and its translations from dist/ (qt.conf wants forward slashes).

@@ -2,14 +2,24 @@
 # Builds the Windows programs (scripts/windows/build.sh) and tests them under
 # Wine, headless: every test program through ctest (window tests on Qt's
 # offscreen platform), the sample folder's --raw output of the programs in
-# dist/ against the committed expectation, and the installer installed,
-# run and uninstalled silently in a fresh Wine prefix.
+# dist/ against the committed expectation, the output and the exports of
+# tabrix-check.exe against the Linux program's (scripts/windows/same-as-linux.sh),
+# the installer installed, run and uninstalled silently in a fresh Wine
+# prefix, and the update hand-over from the installed version to one numbered
+# higher (scripts/windows/update-handover.sh).
+# The Linux build (TABRIX_LINUX_BUILD, build by default; scripts/test.sh has
+# built it) gives the programs compared with and the update server.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/windows/common.sh
 build=${TABRIX_WINDOWS_BUILD:-build-windows}
+linux_build=${TABRIX_LINUX_BUILD:-build}
 
 bash scripts/windows/build.sh
+[ -e "$linux_build/CMakeCache.txt" ] ||
+  cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$linux_build" -j "$(nproc)" --target tabrix-check tabrix_update_server tabrix_fixtures \
+  tabrix_test_certificates >/dev/null
 export TABRIX_WINDOWS_PREFIX
 TABRIX_WINDOWS_PREFIX=$(bash scripts/windows/deps.sh)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -26,7 +36,7 @@ fresh_wine_prefix() {
 # run on Linux above, but not yet under Wine. Named here and printed, so that
 # none is forgotten.
 not_yet_under_wine=(test_cli test_cli_paths test_failure_boundary test_window_settings test_findings_report
-  test_update test_update_prompts test_window_accepted test_window_desktop test_window_compare
+  test_update_prompts test_window_accepted test_window_desktop test_window_compare
   test_window_findings test_window_main test_window_state test_window_work
   test_window_sheet_view test_export_writing test_cli_findings test_cli_export test_export_drivers
   test_exports)
@@ -68,6 +78,9 @@ EOF
 }
 check_sample_folder "$(tabrix_windows_path "$build/dist/tabrix-check.exe")"
 
+# --- the Linux program's output and exports, byte for byte ------------------
+bash scripts/windows/same-as-linux.sh "$linux_build" "$build"
+
 # --- the installer, in a fresh prefix -----------------------------------------
 # The uninstaller runs from a copy of itself and returns at once: the test
 # waits for Wine's server to end, soon after the last program.
@@ -98,3 +111,6 @@ check_sample_folder "$installed\\tabrix-check.exe"
 [ ! -e "$installed_unix" ] || fail "$installed is still there after uninstalling: $(ls "$installed_unix")"
 [ -z "$(registry_value "$uninstall_key" DisplayVersion)" ] || fail "Add/Remove Programs still lists Tabrix"
 echo "Installer: installs version $version silently, the installed programs run, the uninstaller removes them"
+
+# --- the update hand-over, in a fresh prefix ---------------------------------
+bash scripts/windows/update-handover.sh "$build" "$linux_build"
