@@ -15,6 +15,12 @@ cache=$(bash scripts/windows/deps.sh)
 build=${TABRIX_WINDOWS_BUILD:-build-windows}
 dist=$build/dist
 
+# A build folder configured with the libraries of another recipe would go on
+# finding them there (CMake keeps where it found each package): it is
+# configured anew.
+if [ -e "$build/CMakeCache.txt" ] && ! grep -q "^Qt5Core_DIR:PATH=$cache/" "$build/CMakeCache.txt"; then
+  rm "$build/CMakeCache.txt"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$tabrix_toolchain_file" -DTABRIX_WINDOWS_PREFIX="$cache" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$tabrix_windows_dir/wine-run.sh" "$@" >/dev/null
