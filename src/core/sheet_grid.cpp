@@ -70,35 +70,27 @@ SheetGrid::SheetGrid(RawSheet &&sheet, bool date1904)
     setMergedAreas(sheet.merged);
 }
 
-std::optional<GridArea> SheetGrid::cutToExtent(const MergedArea &a) const
-{
-    // The extent is Excel rows 1 to height + 1 and columns below width.
-    const int lastExcelRow = height_ + 1;
-    if (a.firstRow >= std::uint32_t(lastExcelRow))
-        return std::nullopt;
-    GridArea g{int(a.firstRow) + 1, int(std::min<std::uint32_t>(a.lastRow, std::uint32_t(lastExcelRow) - 1)) + 1,
-               int(a.firstCol), std::min(int(a.lastCol), width_ - 1)};
-    if (g.lastRow < g.firstRow || g.lastColumn < g.firstColumn)
-        return std::nullopt;
-    if (g.firstRow == g.lastRow && g.firstColumn == g.lastColumn)
-        return std::nullopt;
-    return g;
-}
-
 void SheetGrid::setMergedAreas(const std::vector<MergedArea> &areas)
 {
-    // Counted first, so that the list takes no more room than its areas.
-    const auto kept = std::count_if(areas.begin(), areas.end(),
-                                    [this](const MergedArea &a) { return cutToExtent(a).has_value(); });
     merged_.clear();
-    merged_.shrink_to_fit();
-    merged_.reserve(std::size_t(kept));
+    merged_.reserve(areas.size());
+    // The extent is Excel rows 1 to height + 1 and columns below width.
+    const std::uint32_t lastExcelRow = std::uint32_t(height_) + 1;
     for (const MergedArea &a : areas) {
-        if (const std::optional<GridArea> g = cutToExtent(a)) {
-            merged_.push_back({std::uint16_t(g->firstRow - 1), std::uint16_t(g->lastRow - 1),
-                               std::uint8_t(g->firstColumn), std::uint8_t(g->lastColumn)});
-        }
+        if (a.firstRow >= lastExcelRow)
+            continue;
+        const std::uint32_t lastRow = std::min<std::uint32_t>(a.lastRow, lastExcelRow - 1);
+        const int lastColumn = std::min(int(a.lastCol), width_ - 1);
+        if (lastRow < a.firstRow || lastColumn < int(a.firstCol))
+            continue;
+        if (lastRow == a.firstRow && lastColumn == int(a.firstCol))
+            continue;
+        merged_.push_back({std::uint16_t(a.firstRow), std::uint16_t(lastRow), std::uint8_t(a.firstCol),
+                           std::uint8_t(lastColumn)});
     }
+    // The list takes no more room than the areas kept.
+    if (merged_.capacity() > merged_.size())
+        merged_.shrink_to_fit();
 }
 
 std::vector<GridArea> SheetGrid::mergedAreas() const

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -127,9 +126,6 @@ private:
         std::uint8_t lastColumn;
     };
     std::vector<PackedArea> merged_;
-    // An area of the sheet cut to the extent, or nothing when it shrinks to
-    // one cell or lies outside.
-    std::optional<GridArea> cutToExtent(const MergedArea &area) const;
     TableCacheSlot tables_;
 };
 
