@@ -4,19 +4,22 @@
 # (read_excel, engine xlrd, every sheet, no header), and prints both with
 # their peak memory (/usr/bin/time -v) and the speed ratio.
 #
-# usage: bench/compare_folder.sh PATH [BUILD_DIR] [RUNS] [MODE]
+# usage: bench/compare_folder.sh PATH [BUILD_DIR] [RUNS] [MODE] [BEFORE_DIR]
 #   PATH       an IDS folder, e.g. one written by bench/make_big_folder.py,
 #              or one workbook
 #   BUILD_DIR  Release build tree holding bin/tabrix-check (default: build-rel)
-#   RUNS       runs of tabrix-check, the best is shown; pandas runs once
-#              (default: 3)
+#   RUNS       runs of tabrix-check, the best time and the lowest and highest
+#              peak memory are shown; pandas runs once (default: 3)
 #   MODE       check (default): a whole check run; dump: `--dump` of the
 #              workbook PATH
+#   BEFORE_DIR a second build tree (the previous release, say), run in turn
+#              with BUILD_DIR and shown beside it
 set -eu
-folder=${1:?usage: compare_folder.sh PATH [BUILD_DIR] [RUNS] [MODE]}
+folder=${1:?usage: compare_folder.sh PATH [BUILD_DIR] [RUNS] [MODE] [BEFORE_DIR]}
 build=${2:-build-rel}
 runs=${3:-3}
 mode=${4:-check}
+before=${5:-}
 case "$mode" in
     check) what="--raw" ;;
     dump) what="--dump" ;;
@@ -38,15 +41,27 @@ timed() {
                 END {printf "%s %s %s\n", s, kb, cpu}' "$tmp/time"
 }
 
-best_s=""
-best_cpu=""
-best_kb=0
+# Keeps the best time and processor time and the lowest and highest peak
+# of each build's runs, in "$tmp/best.N": seconds cpu low_kB high_kB.
+record() {
+    n=$1
+    shift
+    if [ -f "$tmp/best.$n" ]; then
+        set -- "$@" $(cat "$tmp/best.$n")
+        awk -v s="$1" -v kb="$2" -v cpu="$3" -v bs="$4" -v bcpu="$5" -v lo="$6" -v hi="$7" 'BEGIN {
+            printf "%s %s %s %s\n", (s < bs ? s : bs), (cpu < bcpu ? cpu : bcpu), (kb < lo ? kb : lo), (kb > hi ? kb : hi)
+        }' >"$tmp/best.$n"
+    else
+        echo "$1 $3 $2 $2" >"$tmp/best.$n"
+    fi
+}
+
 i=0
 while [ "$i" -lt "$runs" ]; do
-    set -- $(timed "$tmp/report" "$build/bin/tabrix-check" $what "$folder")
-    if [ -z "$best_s" ] || awk "BEGIN {exit !($1 < $best_s)}"; then best_s=$1; fi
-    if [ -z "$best_cpu" ] || awk "BEGIN {exit !($3 < $best_cpu)}"; then best_cpu=$3; fi
-    if [ "$2" -gt "$best_kb" ]; then best_kb=$2; fi
+    record 0 $(timed "$tmp/report" "$build/bin/tabrix-check" $what "$folder")
+    if [ -n "$before" ]; then
+        record 1 $(timed /dev/null "$before/bin/tabrix-check" $what "$folder")
+    fi
     i=$((i + 1))
 done
 lines=$(grep -c . "$tmp/report" || true)
@@ -65,21 +80,29 @@ for path in paths:
     pandas.read_excel(path, engine="xlrd", sheet_name=None, header=None)
 PY
 set -- $(timed /dev/null /usr/bin/python3 "$tmp/read.py" "$folder")
-pandas_s=$1
-pandas_kb=$2
-pandas_cpu=$3
+pandas="$1 $3 $2 $2"
+before_best=none
+[ -n "$before" ] && before_best=$(tr ' ' ',' <"$tmp/best.1")
 
-/usr/bin/python3 - "$folder" "$best_s" "$best_kb" "$pandas_s" "$pandas_kb" "$lines" "$runs" "$best_cpu" "$pandas_cpu" "$what" <<'PY'
+/usr/bin/python3 - "$folder" "$pandas" "$(cat "$tmp/best.0")" "$before_best" "$lines" "$runs" "$what" <<'PY'
 import glob, os, sys
-folder, t, t_kb, p, p_kb, lines, runs, t_cpu, p_cpu = sys.argv[1:10]
-t, p, t_cpu, p_cpu = float(t), float(p), float(t_cpu), float(p_cpu)
+folder, pandas, now, before, lines, runs, what = sys.argv[1:8]
+def figures(text):
+    s, cpu, lo, hi = (float(x) for x in text.replace(",", " ").split())
+    return s, cpu, lo / 1024, hi / 1024
 files = [folder] if os.path.isfile(folder) else glob.glob(os.path.join(folder, "*.xls"))
-size = sum(os.path.getsize(f) for f in files) / 1e6
-print("%s (%d workbooks, %.1f MB)" % (folder, len(files), size))
-print("%-50s %9s %9s %10s" % ("", "time", "cpu", "peak RSS"))
-print("%-50s %7.2f s %7.2f s %7.0f MB" % ("pandas read_excel (xlrd), reading only", p, p_cpu, int(p_kb) / 1024))
-print("%-50s %7.2f s %7.2f s %7.0f MB" % ("tabrix-check %s (best of %s)" % (sys.argv[10], runs), t, t_cpu,
-                                         int(t_kb) / 1024))
+size = sum(os.path.getsize(f) for f in files)
+print("%s (%d workbooks, %.1f MB = %.1f MiB)" % (folder, len(files), size / 1e6, size / 2**20))
+print("%-50s %9s %9s %17s %8s" % ("", "time", "cpu", "peak RSS", "x data"))
+def row(name, text):
+    s, cpu, lo, hi = figures(text)
+    peak = "%.0f MiB" % lo if lo == hi else "%.0f-%.0f MiB" % (lo, hi)
+    print("%-50s %7.2f s %7.2f s %17s %7.2fx" % (name, s, cpu, peak, hi * 2**20 / size))
+    return s, cpu
+p, p_cpu = row("pandas read_excel (xlrd), reading only", pandas)
+t, t_cpu = row("tabrix-check %s (best of %s)" % (what, runs), now)
+if before != "none":
+    row("the build before, tabrix-check %s (best of %s)" % (what, runs), before)
 print("report lines: %s" % lines)
 print("ratio: %.0fx by time, %.0fx by cpu" % (p / t if t > 0 else float("inf"), p_cpu / t_cpu if t_cpu > 0 else float("inf")))
 PY
