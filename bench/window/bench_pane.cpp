@@ -11,7 +11,10 @@
 // (Ctrl+F) is set over every line and cleared again.
 //
 // usage: QT_QPA_PLATFORM=offscreen bench_pane [LINES]
+// The command line's sink names a member emit: before any Qt header.
 #include "output_sinks.h"
+
+#include "heartbeat.h"
 #include "report_pane.h"
 
 #include <QApplication>
@@ -78,17 +81,7 @@ PaneFigures paneRun(QApplication &app, int lines, QPlainTextEdit::LineWrapMode w
     pane.show();
 
     PaneFigures f;
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-
-    // The event loop's heartbeat: a gap between ticks is time in which the
-    // window could not have answered input.
-    QTimer heartbeat;
-    heartbeat.setInterval(5);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        f.longestPauseMs = std::max(f.longestPauseMs, now - lastTick);
-        lastTick = now;
+    bench::Heartbeat heartbeat([&](qint64 now) {
         if (f.firstShownMs < 0 && pane.document()->blockCount() > 1)
             f.firstShownMs = now;
         // Every report line is one block of the pane, and one empty block
@@ -101,19 +94,20 @@ PaneFigures paneRun(QApplication &app, int lines, QPlainTextEdit::LineWrapMode w
 
     std::thread writer;
     QTimer::singleShot(0, [&] {
-        clock.start();
         heartbeat.start();
         writer = std::thread([&] {
             QueuedSink sink(pane.queue(), 0);
             writeRun(sink, lines, colouredEvery);
-            const qint64 done = clock.elapsed();
+            const qint64 done = heartbeat.elapsedMs();
             QMetaObject::invokeMethod(&app, [&, done] { f.writerDoneMs = done; });
         });
     });
     app.exec();
     writer.join();
+    f.longestPauseMs = heartbeat.longestPauseMs();
     f.blocks = pane.document()->blockCount();
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     pane.setLineTest(QStringLiteral("filter_text"), ReportPane::containing(QStringLiteral("TMP97")));
     pane.repaint();
     f.filterMs = clock.restart();

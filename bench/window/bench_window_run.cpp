@@ -5,6 +5,7 @@
 // meanwhile. Each RUNS times; figures only.
 //
 // usage: QT_QPA_PLATFORM=offscreen bench_window_run PATH [RUNS]
+#include "heartbeat.h"
 #include "main_window.h"
 #include "report_pane.h"
 
@@ -44,25 +45,18 @@ struct WindowFigures {
 WindowFigures windowRunMs(QApplication &app, MainWindow &window)
 {
     WindowFigures f;
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(5);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        f.longestPauseMs = std::max(f.longestPauseMs, now - lastTick);
-        lastTick = now;
+    tabrix::bench::Heartbeat heartbeat([&](qint64 now) {
         if (window.check_thread() == nullptr && !window.pane()->hasPending()) {
             f.shownMs = now;
             app.quit();
         }
     });
     QTimer::singleShot(0, [&] {
-        clock.start();
         heartbeat.start();
         window.action("action_check")->trigger();
     });
     app.exec();
+    f.longestPauseMs = heartbeat.longestPauseMs();
     f.lines = window.pane()->document()->blockCount() - 1;
     return f;
 }
