@@ -70,3 +70,13 @@ tabrix_windows_path() {
   absolute=$(realpath -m "$1")
   echo "Z:${absolute//\//\\}"
 }
+
+# The ANSI code page that Windows programs run under here (Wine takes it from
+# the locale: C.UTF-8 gives 1252, which holds no Chinese character), as a
+# small program of the build's toolchain reads it. $1: a scratch folder.
+tabrix_ansi_code_page() {
+  printf '#include <windows.h>\n#include <stdio.h>\nint main(void) { printf("%%u", GetACP()); return 0; }\n' \
+    >"$1/acp.c"
+  "$tabrix_mingw-gcc-posix" "$1/acp.c" -o "$1/acp.exe"
+  "$tabrix_windows_dir/wine-run.sh" "$1/acp.exe"
+}

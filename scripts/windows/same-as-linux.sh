@@ -29,15 +29,10 @@ chinese="$work/接口数据单 样例"
 cp -r "$source_dir/samples/ids" "$chinese"
 cp "$chinese/31单_XX载荷遥测源包参数.xls" "$chinese/31单 副本（修改）.xls"
 
-# Wine takes the ANSI code page from the locale: C.UTF-8 gives 1252, which
-# cannot hold a Chinese character. A small program of the build's toolchain
-# says which one the programs run under.
+# Under code page 1252, which cannot hold a Chinese character.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 run_windows() { "$here/wine-run.sh" "$windows" "$@"; }
-printf '#include <windows.h>\n#include <stdio.h>\nint main(void) { printf("%%u", GetACP()); return 0; }\n' \
-  > "$work/acp.c"
-"$tabrix_mingw-gcc-posix" "$work/acp.c" -o "$work/acp.exe"
-acp=$("$here/wine-run.sh" "$work/acp.exe")
+acp=$(tabrix_ansi_code_page "$work")
 [ "$acp" = 1252 ] || { echo "Wine runs with ANSI code page $acp, not 1252" >&2; exit 1; }
 echo "Wine's ANSI code page: $acp"
 
