@@ -3,6 +3,7 @@
 // both places of each difference, going to either place, failures and
 // stops.
 #include "diff/version_diff.h"
+#include "platform.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -45,11 +46,13 @@ QString newVersion()
     return test::fixturePath(QStringLiteral("diff/new"));
 }
 
-// The lines a comparison starts with.
+// The lines a comparison starts with: they name both versions in the
+// system's spelling.
 QStringList startLines(const QString &oldPath, const QString &newPath)
 {
-    return {QStringLiteral("正在对比IDS的两个版本，稍等一下哦..."), QStringLiteral("旧版本：") + oldPath,
-            QStringLiteral("新版本：") + newPath};
+    return {QStringLiteral("正在对比IDS的两个版本，稍等一下哦..."),
+            QStringLiteral("旧版本：") + platform::native_path(oldPath),
+            QStringLiteral("新版本：") + platform::native_path(newPath)};
 }
 
 // The tool tip of a difference's line: each version's folder names it,
@@ -168,8 +171,8 @@ TEST(CompareVersions, TheMenuEntryAsksForTheOldThenTheNewFolderAndCancelDoesNoth
         EXPECT_EQ(w.dialogs->asked[0].start, ".");
         if (c.dialogs > 1) {
             EXPECT_EQ(w.dialogs->asked[1].title, QStringLiteral("选择新版本的IDS导出EXCEL文件夹"));
-            EXPECT_EQ(w.dialogs->asked[1].start, QFileInfo(oldVersion()).absolutePath())
-                << "beside the old version";
+            EXPECT_EQ(w.dialogs->asked[1].start, platform::native_path(QFileInfo(oldVersion()).absolutePath()))
+                << "beside the old version, in the system's spelling";
         }
         if (!c.compared) {
             EXPECT_EQ(w->diff_thread(), nullptr);

@@ -520,7 +520,7 @@ void MainWindow::compare_versions()
     // Versions usually stand side by side: the second dialog starts beside
     // the first choice.
     const QString newFolder = dialogs_->existingDirectory(this, QStringLiteral("选择新版本的IDS导出EXCEL文件夹"),
-                                                          QFileInfo(oldFolder).absolutePath());
+                                                          platform::native_path(QFileInfo(oldFolder).absolutePath()));
     if (newFolder.isEmpty())
         return;
     start_diff_thread(oldFolder, newFolder);
