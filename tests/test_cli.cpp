@@ -1,6 +1,7 @@
 // tabrix-check as a program: exit statuses, the exact --raw output, the
 // person-readable output when piped, usage errors and --dump.
 #include "packet_forms.h"
+#include "platform.h"
 #include "test_support.h"
 #include "version.h"
 
@@ -190,19 +191,28 @@ TEST(Cli, DumpPrintsOneJsonObject)
     EXPECT_EQ(sheets[0].toObject().value("name").toString(), "接口数据单25");
 }
 
-TEST(Cli, DumpOfAnUnreadableFileFailsOnStandardError)
+// The one line names the file in the system's spelling however it was
+// given ("Z:/ids/x.xls" is "Z:\ids\x.xls" on Windows).
+TEST(Cli, DumpAndShowOfAnUnreadableFileFailOnStandardError)
 {
     const struct {
         QString path;
         int exitCode; // a file that does not exist is a usage error
-    } cases[] = {{dispatchPath("lock/~$good.xls"), 1}, {dispatchPath("files/missing.xls"), 2}};
+    } cases[] = {{dispatchPath("lock/~$good.xls"), 1},
+                 {fixturePath("dispatch/lock/~$good.xls"), 1},
+                 {dispatchPath("files/missing.xls"), 2},
+                 {fixturePath("dispatch/files/missing.xls"), 2}};
     for (const auto &[path, exitCode] : cases) {
-        SCOPED_TRACE(path.toStdString());
-        const CliResult r = runTabrixCheck({"--dump", path});
-        EXPECT_EQ(r.exitCode, exitCode);
-        EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(r.err.endsWith('\n'));
-        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        for (const QStringList &args : {QStringList{"--dump", path},
+                                        QStringList{"--show", path, "--sheet", "接口数据单25", "--cell", "A1"}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            const CliResult r = runTabrixCheck(args);
+            EXPECT_EQ(r.exitCode, exitCode);
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(r.err.endsWith('\n'));
+            EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("'" + tabrix::platform::native_path(path) + "'")) << r.err.toStdString();
+        }
     }
 }
 

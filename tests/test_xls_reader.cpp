@@ -2,6 +2,7 @@
 // cells) and on layouts assembled record by record.
 #include "check_run.h"
 #include "errors.h"
+#include "platform.h"
 #include "test_support.h"
 #include "xls/xls_reader.h"
 #include "xls_builder.h"
@@ -180,7 +181,9 @@ TEST(XlsReader, FailuresNameTheFile)
             readXlsFile(c.path);
             ADD_FAILURE() << "no failure for " << c.path.toStdString();
         } catch (const Failure &f) {
-            EXPECT_TRUE(f.description().startsWith(QStringLiteral("无法读取Excel文件'") + c.path + "'："))
+            // In the system's spelling: "Z:\…" on Windows for the "Z:/…" given.
+            EXPECT_TRUE(f.description().startsWith(QStringLiteral("无法读取Excel文件'") + platform::native_path(c.path) +
+                                                   "'："))
                 << f.description().toStdString();
             EXPECT_TRUE(f.description().contains(QString::fromUtf8(c.reasonPart))) << f.description().toStdString();
         }

@@ -4,6 +4,7 @@
 #include "cfb.h"
 #include "errors.h"
 #include "path_kind.h"
+#include "platform.h"
 #include "read_error.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 
 QString readFailure(const QString &path, const QString &reason)
 {
-    return QStringLiteral("无法读取Excel文件'%1'：%2").arg(path, reason);
+    return QStringLiteral("无法读取Excel文件'%1'：%2").arg(platform::native_path(path), reason);
 }
 
 [[noreturn]] void failReading(const QString &path, const QString &reason)
