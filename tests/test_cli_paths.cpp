@@ -12,6 +12,8 @@
 #include <QTextCodec>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 using tabrix::test::CliResult;
 using tabrix::test::runTabrixCheck;
 using tabrix::test::sourcePath;
@@ -38,29 +40,47 @@ bool makeSocket(const QString &path)
 {
     return run("/usr/bin/python3", {"-c", "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", path});
 }
-bool makeLoop(const QString &path) { return QFile::link(path, path); }
-bool makeDanglingLink(const QString &path) { return QFile::link(path + ".gone", path); }
+bool makeLoop(const QString &path) { return tabrix::test::makeSymbolicLink(path, path); }
+bool makeDanglingLink(const QString &path) { return tabrix::test::makeSymbolicLink(path + ".gone", path); }
+
+// Whether the system can have such an entry, and why not.
+struct Availability {
+    bool (*here)();
+    const char *otherwise;
+};
+const Availability kUnixSpecialFile{tabrix::test::hasUnixSpecialFiles,
+                                    "Windows has no pipes, sockets or devices in folders"};
+const Availability kSymbolicLink{tabrix::test::canMakeSymbolicLinks,
+                                 "no symbolic links can be made here (Windows needs the privilege or developer mode)"};
 
 struct EntryCase {
     const char *what;
     Maker make;
+    Availability availability;
     const char *reason;
     int directExit; // a check run given the entry itself
 };
 
 const EntryCase kEntries[] = {
-    {"a pipe", makePipe, "不是普通文件", 1},
-    {"a link to /dev/zero", makeDeviceLink, "不是普通文件", 1},
-    {"a socket", makeSocket, "不是普通文件", 1},
-    {"a link loop", makeLoop, "链接循环", 1},
+    {"a pipe", makePipe, kUnixSpecialFile, "不是普通文件", 1},
+    {"a link to /dev/zero", makeDeviceLink, kUnixSpecialFile, "不是普通文件", 1},
+    {"a socket", makeSocket, kUnixSpecialFile, "不是普通文件", 1},
+    {"a link loop", makeLoop, kSymbolicLink, "链接循环", 1},
     // Given directly a broken link names nothing, as a missing path does.
-    {"a broken link", makeDanglingLink, "链接指向的文件不存在", 2},
+    {"a broken link", makeDanglingLink, kSymbolicLink, "链接指向的文件不存在", 2},
 };
 
 TEST(CliPaths, AnEntryThatIsNoRegularFileEndsTheRunWithItsReason)
 {
+    QStringList skipped;
+    bool someRan = false;
     for (const EntryCase &c : kEntries) {
         SCOPED_TRACE(c.what);
+        if (!c.availability.here()) {
+            skipped << QStringLiteral("%1: %2").arg(c.what, c.availability.otherwise);
+            continue;
+        }
+        someRan = true;
         QTemporaryDir dir;
         const QString folder = dir.path() + "/ids";
         QDir().mkdir(folder);
@@ -89,6 +109,11 @@ TEST(CliPaths, AnEntryThatIsNoRegularFileEndsTheRunWithItsReason)
         }
         EXPECT_EQ(QDir(folder).entryList({"*.xlsx"}, QDir::Files), QStringList());
     }
+    const std::string notMade = "not made: " + skipped.join("; ").toStdString();
+    if (!someRan)
+        GTEST_SKIP() << notMade;
+    if (!skipped.isEmpty())
+        std::cout << notMade << '\n';
 }
 
 // How to run the built program as a user whom the folders' permissions
@@ -128,6 +153,8 @@ CliResult runAsOtherUser(const QStringList &prefix, const QStringList &args)
 
 TEST(CliPaths, AFolderTheUserMayNotReadIsAFailureNotAnEmptyFolder)
 {
+    if (!tabrix::test::hasUnixPermissions())
+        GTEST_SKIP() << "Windows keeps a folder's permissions in access lists, which this test does not set";
     const QStringList prefix = otherUserPrefix();
     if (prefix == QStringList{"(none)"})
         GTEST_SKIP() << "running as root, and neither setpriv nor runuser can run the built program as nobody";
@@ -181,6 +208,8 @@ TEST(CliPaths, AFolderTheUserMayNotReadIsAFailureNotAnEmptyFolder)
 // as the same bytes, and UTF-8 reads as UTF-8.
 TEST(FileNameBytes, EveryByteSurvivesAndUtf8ReadsAsUtf8)
 {
+    if (!tabrix::test::fileNamesAreBytes())
+        GTEST_SKIP() << "Windows writes file names in UTF-16, never as bytes";
     tabrix::platform::keep_every_file_name_byte();
     const struct {
         QByteArray bytes;
@@ -219,6 +248,8 @@ TEST(FileNameBytes, EveryByteSurvivesAndUtf8ReadsAsUtf8)
 
 TEST(CliPaths, AWorkbookWhoseNameIsNoUtf8IsReadAndShownWithItsBytes)
 {
+    if (!tabrix::test::fileNamesAreBytes())
+        GTEST_SKIP() << "Windows writes file names in UTF-16, never as bytes";
     tabrix::platform::keep_every_file_name_byte();
     const QString bytes = QString(QChar(0xDCFF)) + QChar(0xDCFE); // the bytes FF FE
     QTemporaryDir dir;

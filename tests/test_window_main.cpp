@@ -363,6 +363,8 @@ TEST(MainWindow, SavingTheResultsWritesThePaneThenTwoLines)
 
 TEST(MainWindow, SavingTheResultsOverALinkReplacesTheLinkNotItsTarget)
 {
+    if (!test::canMakeSymbolicLinks())
+        GTEST_SKIP() << "no symbolic links can be made here (Windows needs the privilege or developer mode)";
     const test::WorkingFolder folder;
     test::TestWindow w;
     w->pane()->appendNow("结果", Place{});
@@ -373,7 +375,7 @@ TEST(MainWindow, SavingTheResultsOverALinkReplacesTheLinkNotItsTarget)
         f.write("the workbook");
     }
     const QString target = folder.path() + "/结果.txt";
-    ASSERT_TRUE(QFile::link(workbook, target));
+    ASSERT_TRUE(test::makeSymbolicLink(workbook, target));
     w.dialogs->saveFile = target;
     w->action("action_save_result")->trigger();
     EXPECT_FALSE(QFileInfo(target).isSymLink());

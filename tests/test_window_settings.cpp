@@ -176,10 +176,13 @@ TEST(SettingsFile, LoadingStopsAtTheFirstBadMemberWithOneLine)
 // (linked from a folder of dot files) keeps the link.
 TEST(SettingsFile, ASettingsFileKeptElsewhereByALinkStaysLinked)
 {
+    if (!test::canMakeSymbolicLinks())
+        GTEST_SKIP() << "no symbolic links can be made here (Windows needs the privilege or developer mode)";
     const test::WorkingFolder folder;
     folder.write("elsewhere/settings.json", kAllOn);
     QDir(folder.path()).mkpath("conf");
-    ASSERT_TRUE(QFile::link(folder.path() + "/elsewhere/settings.json", folder.path() + "/conf/settings.json"));
+    ASSERT_TRUE(
+        test::makeSymbolicLink(folder.path() + "/elsewhere/settings.json", folder.path() + "/conf/settings.json"));
     test::TestWindow w;
     w->action("action_luhao")->trigger();
     EXPECT_TRUE(QFileInfo(folder.path() + "/conf/settings.json").isSymLink());

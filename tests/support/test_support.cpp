@@ -2,8 +2,11 @@
 
 #include "platform.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace tabrix::test {
 
@@ -109,6 +112,34 @@ QString withFolderMark(QString text, const QString &folder, const QString &mark)
 }
 
 bool hasUnixSpecialFiles()
+{
+    return !platform::is_windows();
+}
+
+bool canMakeSymbolicLinks()
+{
+    if (!platform::is_windows())
+        return true;
+    const QTemporaryDir dir;
+    return makeSymbolicLink(dir.filePath(QStringLiteral("target")), dir.filePath(QStringLiteral("link")));
+}
+
+bool makeSymbolicLink(const QString &target, const QString &link)
+{
+    if (!platform::is_windows())
+        return QFile::link(target, link);
+    runProgram(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("mklink"), QDir::toNativeSeparators(link),
+                                       QDir::toNativeSeparators(target)});
+    // mklink's status tells nothing under Wine: what counts is the link.
+    return QFileInfo(link).isSymLink();
+}
+
+bool hasUnixPermissions()
+{
+    return !platform::is_windows();
+}
+
+bool fileNamesAreBytes()
 {
     return !platform::is_windows();
 }

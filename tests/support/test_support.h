@@ -61,6 +61,25 @@ CliResult runProgram(const QString &program, const QStringList &args, const QStr
 // Tests of such files skip where there are none.
 bool hasUnixSpecialFiles();
 
+// Whether symbolic links can be made here (makeSymbolicLink): always on
+// Linux; on Windows only with the privilege to make them (or in developer
+// mode), and never under Wine, whose mklink reports success and makes none.
+bool canMakeSymbolicLinks();
+// Makes `link` a symbolic link to `target` (which need not exist), as a
+// user does with ln -s or mklink (QFile::link makes a shortcut on Windows,
+// which the file system does not follow). False when no link is there.
+bool makeSymbolicLink(const QString &target, const QString &link);
+
+// Whether folders carry the owner, group and other permissions that
+// QFile::setPermissions sets, and a process can run as another user
+// (nobody) whom they bind. Windows keeps access lists instead, of which
+// QFile::setPermissions sets the read-only attribute only.
+bool hasUnixPermissions();
+
+// Whether file names are bytes that need not be UTF-8, as on Linux; on
+// Windows every name is UTF-16.
+bool fileNamesAreBytes();
+
 // Absolute path of a workbook written by the fixture scripts.
 QString fixturePath(const QString &name);
 // Absolute path inside the source tree.
