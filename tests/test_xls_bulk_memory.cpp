@@ -37,19 +37,22 @@ void expectNumberCells(const RawCellList &cells, std::size_t count)
 
 TEST(BulkMemory, BlocksOfEverySizeHoldWhatIsWritten)
 {
-    // Below, at and above the size from which blocks are mapped on their own.
-    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4095), 2 * kMiB + 1, 32 * kMiB,
-                             32 * kMiB + 1, 35 * kMiB + 3}) {
-        BulkBlock block(size);
-        ASSERT_EQ(block.size(), size);
-        ASSERT_NE(block.data(), nullptr) << size;
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % alignof(std::max_align_t), 0u) << size;
-        for (std::size_t i = 0; i < size; ++i)
-            block.data()[i] = patternAt(i);
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < size; ++i)
-            wrong += block.data()[i] != patternAt(i);
-        EXPECT_EQ(wrong, 0u) << size;
+    // Below, at and above the sizes from which blocks are mapped on their
+    // own: 2 MB for blocks handed back, 32 MB for blocks the heap keeps.
+    for (const BulkBlock::WhenFreed whenFreed : {BulkBlock::WhenFreed::Kept, BulkBlock::WhenFreed::HandedBack}) {
+        for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4095), 2 * kMiB - 1, 2 * kMiB,
+                                 2 * kMiB + 1, 32 * kMiB, 32 * kMiB + 1, 35 * kMiB + 3}) {
+            BulkBlock block(size, whenFreed);
+            ASSERT_EQ(block.size(), size);
+            ASSERT_NE(block.data(), nullptr) << size;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % alignof(std::max_align_t), 0u) << size;
+            for (std::size_t i = 0; i < size; ++i)
+                block.data()[i] = patternAt(i);
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < size; ++i)
+                wrong += block.data()[i] != patternAt(i);
+            EXPECT_EQ(wrong, 0u) << size;
+        }
     }
 }
 

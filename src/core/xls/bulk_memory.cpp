@@ -29,18 +29,24 @@ namespace tabrix::xls {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-// A thread's heap holds at most 64 MB (glibc on 64-bit systems); blocks up
-// to half of that come from the heap.
+// A thread's heap holds at most 64 MB (glibc on 64-bit systems); kept
+// blocks up to half of that come from the heap.
 constexpr std::size_t kLargestFromHeap = std::size_t(32) << 20;
+
+bool ownMapping(std::size_t size, BulkBlock::WhenFreed whenFreed)
+{
+    // Smaller blocks gain nothing from a mapping of their own.
+    return size > kLargestFromHeap || (whenFreed == BulkBlock::WhenFreed::HandedBack && size >= kHugePage);
+}
 constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
 
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 } // namespace
 
-BulkBlock::BulkBlock(std::size_t size) : size_(size)
+BulkBlock::BulkBlock(std::size_t size, WhenFreed whenFreed) : size_(size)
 {
-    if (size > kLargestFromHeap) {
+    if (ownMapping(size, whenFreed)) {
         mappingSize_ = roundUp(size, kHugePage);
         if (mappingSize_ < size)
             throw std::bad_alloc();

@@ -4,13 +4,15 @@
 //
 // Fresh memory is faulted in page by page on first touch, and in a virtual
 // machine each fault is costly: a process's first read of a big workbook
-// spent most of its time there. Blocks that a heap can hold therefore come
-// from the heap, which the run sets up in huge pages (memory_setup.h) and
-// which keeps what is freed: once the file's bytes and the read cells are
-// freed, the grids and tables made from them take the same memory instead
-// of fresh pages. Larger blocks get a mapping of their own in huge pages,
-// populated in one call. Where neither is available they are still plain,
-// correct memory.
+// spent most of its time there. The cells therefore come from the heap where
+// it can hold them, which the run sets up in huge pages (memory_setup.h) and
+// which keeps what is freed: once a group's cells are freed, the grids and
+// tables made from them take the same memory instead of fresh pages. The
+// file's bytes are freed before any grid is made, while a folder's other
+// files are still being read: a heap would keep them all at once, so a
+// block of a few megabytes and more gets a mapping of its own in huge
+// pages, populated in one call and handed back when freed. Where neither is
+// available they are still plain, correct memory.
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -20,7 +22,10 @@ namespace tabrix::xls {
 // An uninitialised block of `size` bytes; throws std::bad_alloc.
 class BulkBlock {
 public:
-    explicit BulkBlock(std::size_t size);
+    // Kept: the heap keeps the memory for later use once the block is freed.
+    // Handed back: given back to the system at once when freed.
+    enum class WhenFreed { Kept, HandedBack };
+    explicit BulkBlock(std::size_t size, WhenFreed whenFreed = WhenFreed::Kept);
     ~BulkBlock();
     BulkBlock(const BulkBlock &) = delete;
     BulkBlock &operator=(const BulkBlock &) = delete;

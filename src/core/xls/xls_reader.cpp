@@ -116,7 +116,7 @@ RawWorkbook readXlsFile(const QString &path)
     }
     std::optional<xls::BulkBlock> block;
     try {
-        block.emplace(std::size_t(size));
+        block.emplace(std::size_t(size), xls::BulkBlock::WhenFreed::HandedBack);
     } catch (const std::bad_alloc &) {
         failReading(path, QStringLiteral("内存不足"));
     }
