@@ -5,10 +5,8 @@
 # ANSI code page 1252:
 #   docs/screenshot-windows.png            the installed tabrix.exe given
 #                                          samples/ids, then F5
-#   docs/screenshot-windows-sheet-view.png the sheet view opened at a finding
-#                                          of that check, as a double click
-#                                          on its line does (the screenshot
-#                                          driver of scripts/screenshot.sh)
+#   docs/screenshot-windows-sheet-view.png the sheet view that a double click
+#                                          on a finding of that check opens
 #   docs/screenshot-windows-export.png     the installed tabrix.exe's
 #                                          导出 › 导出31单CCSDS和载荷源包信息 on a
 #                                          copy of samples/ids in a folder
@@ -135,20 +133,13 @@ sleep 3
 xdotool windowfocus --sync "$window" key F5
 sleep 3
 settled_picture "$window" screenshot-windows.png "the sample folder's check"
-stop_program
 
-# 2. The sheet view at a finding of the sample folder's check, through the
-# screenshot driver of the build (its DLLs from the cache).
-ready=$tmp/ready
-(cd "$tmp/work" && exec "$tabrix_windows_dir/wine-run.sh" "$root/$build/bin/tabrix-screenshot-driver.exe" \
-  "$(tabrix_windows_path "$ready")" "$samples") >/dev/null 2>&1 &
-program=$!
-for _ in $(seq 1 1200); do
-  [ -e "$ready" ] && break
-  sleep 0.1
-done
-[ -e "$ready" ] || { echo "the sheet view did not show" >&2; exit 1; }
-import -window "$(window_named '查看表单$')" "$out/screenshot-windows-sheet-view.png"
+# 2. A double click on a finding of that check: the line of form 31's
+# parameter TM0102/17-17/1, whose 路号 does not follow the one before
+# (the check's lines end in view, so the line stands where the picture
+# above shows it).
+xdotool mousemove --window "$window" 150 131 click --repeat 2 --delay 100 1
+settled_picture "$(window_named '查看表单$')" screenshot-windows-sheet-view.png "the sheet view"
 stop_program
 
 # 3. An export of the installed program into a folder with Chinese
