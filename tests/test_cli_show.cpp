@@ -48,6 +48,24 @@ TEST(MergedAreas, AreReadAndCutToTheSheetsExtent)
     EXPECT_TRUE(wb.sheets[1].mergedAreas().empty());
 }
 
+TEST(MergedAreas, ACheckRunsGridsGoWithoutThemAndKeepTheirCells)
+{
+    const QString path = test::fixturePath(QStringLiteral("merged_areas.xls"));
+    const Workbook kept = loadWorkbook(path);
+    const Workbook dropped = loadWorkbook(path, MergedAreas::Dropped);
+    ASSERT_EQ(dropped.sheets.size(), kept.sheets.size());
+    ASSERT_FALSE(kept.sheets[0].mergedAreas().empty());
+    for (std::size_t s = 0; s < kept.sheets.size(); ++s) {
+        const SheetGrid &a = kept.sheets[s], &b = dropped.sheets[s];
+        EXPECT_TRUE(b.mergedAreas().empty());
+        ASSERT_EQ(b.width(), a.width());
+        ASSERT_EQ(b.height(), a.height());
+        for (int r = 0; r < a.height(); ++r)
+            for (int c = 0; c < a.width(); ++c)
+                EXPECT_EQ(b.text(r, c), a.text(r, c)) << s << ":" << r << "," << c;
+    }
+}
+
 TEST(MergedAreas, DamagedRecordsAreCutNotRead)
 {
     // SetMergedAreas takes what a record gives, upside-down areas included

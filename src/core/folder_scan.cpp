@@ -75,7 +75,7 @@ std::vector<ScannedWorkbook> readEntries(const QFileInfoList &entries)
             ~Done() { held -= size; }
         } done{bytesBeingRead, size};
         const QString path = native_absolute_path(entries[i]);
-        read[std::size_t(i)] = {path, share_workbook(loadWorkbook(path))};
+        read[std::size_t(i)] = {path, share_workbook(loadWorkbook(path, MergedAreas::Dropped))};
     }, run_threads(), largest_first(sizes));
     stop_point();
     return read;

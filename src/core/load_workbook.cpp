@@ -4,9 +4,9 @@
 
 namespace tabrix {
 
-Workbook loadWorkbook(const QString &path)
+Workbook loadWorkbook(const QString &path, MergedAreas merged)
 {
-    return workbookFromRaw(readXlsFile(path), path);
+    return workbookFromRaw(readXlsFile(path), path, merged);
 }
 
 } // namespace tabrix

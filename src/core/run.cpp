@@ -112,7 +112,7 @@ void just_do_it(ReportSink &sink, const QString &path, const Scope &scope, const
     if (!acceptXlsPath(sink, path, RefusalLook::Red, sink.context()))
         return;
     stop_point();
-    const std::shared_ptr<const Workbook> wb = share_workbook(loadWorkbook(path));
+    const std::shared_ptr<const Workbook> wb = share_workbook(loadWorkbook(path, MergedAreas::Dropped));
     // A run of one workbook is one step (a folder run tells its own steps).
     if (const std::optional<QString> form = wb->formNumber())
         sink.progress({1, 1, {*form}});

@@ -26,7 +26,7 @@ Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path)
     return workbookFromRaw(RawWorkbook(raw), path);
 }
 
-Workbook workbookFromRaw(RawWorkbook &&raw, const QString &path)
+Workbook workbookFromRaw(RawWorkbook &&raw, const QString &path, MergedAreas merged)
 {
     Workbook wb;
     wb.path = path;
@@ -39,6 +39,8 @@ Workbook workbookFromRaw(RawWorkbook &&raw, const QString &path)
     try {
         for_each_index(int(raw.sheets.size()), [&](int i) {
             RawSheet &sheet = raw.sheets[std::size_t(i)];
+            if (merged == MergedAreas::Dropped)
+                sheet.merged = {};
             wb.sheets[std::size_t(i)] = SheetGrid(std::move(sheet), raw.date1904);
             sheet = RawSheet{};
         });
