@@ -45,7 +45,7 @@ ConsoleRedirect::~ConsoleRedirect()
 void ConsoleRedirect::post(const QByteArray &line, bool ended)
 {
     // Console text is not markup: "<" and ">" show as themselves.
-    queue_->post(0, html_lt_gt(platform::text_from_console(line)), Place{});
+    queue_->post(0, html_lt_gt(platform::system_text(line)), Place{});
     if (ended)
         queue_->post(0, QStringLiteral("\n"), Place{});
 }

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "format.h"
+#include "platform.h"
 #include "stop.h"
 
 #include <new>
@@ -19,7 +20,7 @@ QString describe_failure(const std::exception_ptr &failure, QStringView work)
     } catch (const std::bad_alloc &) {
         return work.toString() + QStringLiteral("中止：内存不足");
     } catch (const std::exception &e) {
-        return one_line(line_text(u"%1中止：内部错误（%2）").arg(work, QString::fromLocal8Bit(e.what())));
+        return one_line(line_text(u"%1中止：内部错误（%2）").arg(work, platform::system_text(e.what())));
     } catch (...) {
         return work.toString() + QStringLiteral("中止：未知错误");
     }

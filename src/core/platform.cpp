@@ -189,6 +189,17 @@ std::tm local_time(std::time_t seconds)
     return local;
 }
 
+QString system_text(const QByteArray &bytes)
+{
+#if defined(TABRIX_PLATFORM_WINDOWS)
+    QTextCodec::ConverterState state;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0)
+        return utf8;
+#endif
+    return QString::fromLocal8Bit(bytes);
+}
+
 // --- Dynamic loading ------------------------------------------------------------
 
 #if defined(TABRIX_PLATFORM_WINDOWS)
@@ -226,7 +237,7 @@ void *load_library(const char *fileName, QString &problem)
     void *handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *error = dlerror();
-        problem = error ? QString::fromLocal8Bit(error) : QString();
+        problem = error ? system_text(error) : QString();
     }
     return handle;
 #endif
@@ -243,7 +254,7 @@ void *library_function(void *library, const char *name, QString &problem)
     void *function = dlsym(library, name);
     if (!function) {
         const char *error = dlerror();
-        problem = error ? QString::fromLocal8Bit(error) : QString();
+        problem = error ? system_text(error) : QString();
     }
     return function;
 #endif
@@ -444,7 +455,7 @@ QString system_error_text(int code)
     char buffer[256] = {};
     // The GNU strerror_r returns its text, which need not be in `buffer`.
     const char *text = strerror_r(code, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(text);
+    return system_text(text);
 }
 
 PathStatus path_status(const QString &path)
@@ -800,17 +811,6 @@ bool terminal_shows_colours(std::FILE *stream)
 #else
     return is_terminal(stream);
 #endif
-}
-
-QString text_from_console(const QByteArray &bytes)
-{
-#if defined(TABRIX_PLATFORM_WINDOWS)
-    QTextCodec::ConverterState state;
-    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars == 0)
-        return utf8;
-#endif
-    return QString::fromLocal8Bit(bytes);
 }
 
 QByteArray text_for_console(const QString &text)

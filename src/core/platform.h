@@ -63,6 +63,13 @@ double log_gamma(double v);
 // shared buffer (so threads do not race).
 std::tm local_time(std::time_t seconds);
 
+// Text that the system, the C library or another library gave as bytes: an
+// error message (strerror, dlerror, an exception's description), or what
+// other code wrote to a captured standard stream. The system's 8-bit
+// encoding on Linux; on Windows UTF-8 where the bytes are UTF-8 (the
+// program's own texts), else the ANSI code page (the system's messages).
+QString system_text(const QByteArray &bytes);
+
 // --- Dynamic loading ------------------------------------------------------------
 
 // A library loaded by its file name (a soname on Linux, a DLL name on
@@ -178,11 +185,6 @@ bool is_terminal(std::FILE *stream);
 // `stream` is no terminal.
 bool terminal_shows_colours(std::FILE *stream);
 
-// Text that other code wrote to standard output or error, as the program
-// reads it back from a captured stream: the system's 8-bit encoding on
-// Linux; on Windows UTF-8 where the bytes are UTF-8 (the program's own
-// writes), else the ANSI code page (other libraries' messages).
-QString text_from_console(const QByteArray &bytes);
 // The bytes the program writes to a captured stream for `text`.
 QByteArray text_for_console(const QString &text);
 

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "format.h"
 #include "line_text.h"
+#include "platform.h"
 #include "formula/formula_eval.h"
 
 #include <QStringView>
@@ -308,7 +309,7 @@ FormulaOutcome idsFormula(ReportSink &sink, const QString &formula)
     } catch (const Failure &f) {
         return {false, f.description()};
     } catch (const std::exception &e) {
-        return {false, QStringLiteral("公式处理时出现内部错误：%1").arg(QString::fromLocal8Bit(e.what()))};
+        return {false, QStringLiteral("公式处理时出现内部错误：%1").arg(platform::system_text(e.what()))};
     } catch (...) {
         return {false, QStringLiteral("公式处理时出现未知的内部错误")};
     }
