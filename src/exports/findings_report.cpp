@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "export_writing.h"
+#include "platform.h"
 #include "rich_text.h"
 #include "whole_file.h"
 #include "xlsx_library.h"
@@ -88,7 +89,7 @@ enum FindingColumn { Number, Form, Workbook, Sheet, PlaceColumn, Text, Status };
 class XlsxWriter {
 public:
     explicit XlsxWriter(const QString &path)
-        : xlsx_(xlsx_library()), encoded_(QFile::encodeName(path)), workbook_(xlsx_.workbookNew(encoded_.constData()))
+        : xlsx_(xlsx_library()), encoded_(platform::library_file_name(path)), workbook_(xlsx_.workbookNew(encoded_.constData()))
     {
         if (!workbook_)
             error_ = LXW_ERROR_CREATING_XLSX_FILE;
