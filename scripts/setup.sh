@@ -9,6 +9,8 @@ packages=(
   libgtest-dev googletest
   libgmp-dev
   libxlsxwriter-dev
+  # The tests read the .xlsx files back where openpyxl cannot run.
+  zlib1g-dev
   python3-xlwt python3-xlrd python3-pandas
   python3-openpyxl
   openssl

@@ -1,14 +1,14 @@
 #pragma once
 // Helpers of the export tests: form sheets built in memory, a fixed clock,
-// and the written .xlsx files read back by an independent reader (openpyxl).
+// and the written .xlsx files read back.
 #include "export.h"
 #include "workbook.h"
+#include "xlsx_read_back.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -125,8 +125,9 @@ inline ExportEnvironment environmentOf(std::map<QString, Workbook> books)
     return env;
 }
 
-// A written file as openpyxl reads it: sheet names and every row; a cell
-// that is not a text reads "<type:value>" so a comparison shows it.
+// A written file as the .xlsx reader reads it (xlsx_read_back.h): sheet
+// names and every row of the first sheet; a cell that is not a text reads
+// "<type:value>" so a comparison shows it.
 struct ReadBack {
     QStringList sheetNames;
     std::vector<QStringList> rows; // of the first sheet
@@ -135,16 +136,10 @@ struct ReadBack {
 
 inline ReadBack readXlsx(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(TABRIX_SOURCE_DIR "/tests/support/read_xlsx.py"), path});
+    const XlsxJson read = readWorkbooks({path});
     ReadBack out;
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        out.error = QString::fromUtf8(p.readAllStandardError());
-        return out;
-    }
-    const QJsonArray files = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-    const QJsonArray sheets = files.at(0).toObject().value(QStringLiteral("sheets")).toArray();
+    out.error = read.error;
+    const QJsonArray sheets = read.json.array().at(0).toObject().value(QStringLiteral("sheets")).toArray();
     for (const QJsonValue &s : sheets)
         out.sheetNames << s.toObject().value(QStringLiteral("name")).toString();
     if (sheets.isEmpty())

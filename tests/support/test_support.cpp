@@ -144,4 +144,9 @@ bool fileNamesAreBytes()
     return !platform::is_windows();
 }
 
+bool buildMachineProgramsRun()
+{
+    return !platform::is_windows();
+}
+
 } // namespace tabrix::test

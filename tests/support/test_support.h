@@ -80,6 +80,11 @@ bool hasUnixPermissions();
 // Windows every name is UTF-16.
 bool fileNamesAreBytes();
 
+// Whether the test program can run the build machine's own programs
+// (/usr/bin/python3 and its modules). A Windows test program under Wine
+// starts a Linux program but never sees it end.
+bool buildMachineProgramsRun();
+
 // Absolute path of a workbook written by the fixture scripts.
 QString fixturePath(const QString &name);
 // Absolute path inside the source tree.
