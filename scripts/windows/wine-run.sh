@@ -21,4 +21,20 @@ export QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$(tabrix_windows_path "$cache/qt/plugins
 for name in QT_PLUGIN_PATH QT_QPA_PLATFORM; do
   [ -n "${!name:-}" ] && export "WINE$name=${!name}"
 done
-exec "$tabrix_wine" "$@"
+# Processes that Wine starts for the program, such as the console server of
+# a console program it starts and kills, can outlive it and keep the
+# standard output and error they inherited open: whoever reads them through
+# a pipe (ctest) would wait for those processes too. So, unless they are a
+# terminal, the program writes into files, which are passed on once it has
+# ended (or this script is stopped).
+[ -t 1 ] && exec "$tabrix_wine" "$@"
+streams=$(mktemp -d)
+pass_on() {
+  cat "$streams/out" 2>/dev/null || true
+  cat "$streams/err" >&2 2>/dev/null || true
+  rm -rf "$streams"
+}
+trap pass_on EXIT
+status=0
+"$tabrix_wine" "$@" >"$streams/out" 2>"$streams/err" || status=$?
+exit "$status"
