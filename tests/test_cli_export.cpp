@@ -1,10 +1,16 @@
 // tabrix-check --export: the exports run from the command line on a copy of
 // the sample folder, exit statuses, --json, usage errors and relative paths.
+#include "platform.h"
 #include "test_support.h"
+#include "xlsx_read_back.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTextCodec>
 #include <QProcess>
 #include <QThread>
 #include <QJsonDocument>
@@ -20,10 +26,10 @@ using tabrix::test::sourcePath;
 
 namespace {
 
-// A copy of the sample folder in `parent`/ids.
-QString copySamples(const QString &parent)
+// A copy of the sample folder in `parent`/`name`.
+QString copySamples(const QString &parent, const QString &name = QStringLiteral("ids"))
 {
-    const QString folder = parent + "/ids";
+    const QString folder = parent + "/" + name;
     QDir().mkpath(folder);
     for (const QString &name : QDir(sourcePath("samples/ids")).entryList(QDir::Files))
         QFile::copy(sourcePath("samples/ids/") + name, folder + "/" + name);
@@ -63,7 +69,10 @@ TEST(CliExport, RelativePathsLinkToAbsoluteFiles)
     copySamples(dir.path());
     const CliResult r = runTabrixCheck({"--raw", "--export", "page31", "ids/31单_XX载荷遥测源包参数.xls"}, dir.path());
     EXPECT_EQ(r.exitCode, 0);
-    const QString folderUri = "file://" + QString::fromUtf8(QUrl::toPercentEncoding(QDir(dir.path()).canonicalPath() + "/ids", "/"));
+    QString absolute = QDir(dir.path()).canonicalPath() + "/ids";
+    if (!absolute.startsWith('/'))
+        absolute.prepend('/'); // a drive: "file:///C:/…"
+    const QString folderUri = "file://" + QString::fromUtf8(QUrl::toPercentEncoding(absolute, "/:"));
     EXPECT_TRUE(r.out.contains("<a href=\"" + folderUri + "\">")) << r.out.toStdString();
     EXPECT_EQ(exported(dir.path() + "/ids").size(), 1);
 }
@@ -85,19 +94,16 @@ TEST(CliExport, ExitStatusAndJson)
     EXPECT_TRUE(refused.out.contains("v_v 不开心，信息提取未完成，重新开始吧！v_v"));
 }
 
-// Whether every file opens in openpyxl; `why` gets its complaint.
+// Whether every file opens in the .xlsx reader; `why` gets its complaint.
 bool allOpen(const QString &folder, const QStringList &names, QString *why)
 {
     if (names.isEmpty())
         return true;
-    QStringList args{sourcePath("tests/support/read_xlsx.py")};
+    QStringList paths;
     for (const QString &name : names)
-        args << folder + "/" + name;
-    QProcess p;
-    p.start("/usr/bin/python3", args);
-    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    *why = QString::fromUtf8(p.readAllStandardError());
-    return ok;
+        paths << folder + "/" + name;
+    *why = tabrix::test::readWorkbooks(paths).error;
+    return why->isEmpty();
 }
 
 TEST(CliExport, AKilledExportNeverLeavesABrokenWorkbookUnderItsName)
@@ -136,10 +142,77 @@ TEST(CliExport, AKilledExportNeverLeavesABrokenWorkbookUnderItsName)
     // A later export removes the leftovers once they are old enough to be
     // sure no write of them is under way.
     for (const QString &name : scratch)
-        ASSERT_EQ(QProcess::execute("touch", {"-d", "2 hours ago", ids + "/" + name}), 0);
+        ASSERT_TRUE(tabrix::platform::set_modification_time(ids + "/" + name,
+                                                            QDateTime::currentDateTime().addSecs(-2 * 3600)));
     ASSERT_EQ(runTabrixCheck(args).exitCode, 0);
     EXPECT_EQ(QDir(ids).entryList({".tabrix-partial-*"}, QDir::Dirs | QDir::Hidden), QStringList());
     EXPECT_TRUE(allOpen(ids, exported(ids), &why)) << why.toStdString();
+}
+
+// The sheets of every export file in `folder`, in the order of the files'
+// names (their time stamps aside, they are the same in every folder).
+QJsonArray exportedSheets(const QString &folder)
+{
+    QStringList paths;
+    for (const QString &name : exported(folder))
+        paths << folder + "/" + name;
+    const tabrix::test::XlsxJson read = tabrix::test::readWorkbooks(paths);
+    EXPECT_EQ(read.error, "") << folder.toStdString();
+    QJsonArray sheets;
+    for (const QJsonValue &file : read.json.array())
+        sheets.append(file["sheets"]);
+    return sheets;
+}
+
+// Every file tabrix-check writes goes into a folder whose name has Chinese
+// characters and a space, under a Chinese file name, whatever 8-bit code
+// page the system has: the Windows tests run under one without Chinese
+// (1252 under Wine with LC_ALL=C.UTF-8). The exports hold what they hold in
+// a folder of a plain name; the reports link to the Chinese folder's
+// workbooks.
+TEST(CliExport, ExportsAndReportsWriteIntoAFolderWithAChineseName)
+{
+    const QString chinese = QStringLiteral("接口数据单 样例");
+    if (tabrix::platform::is_windows()) {
+        const QTextCodec *ansi = QTextCodec::codecForLocale();
+        ASSERT_NE(ansi->toUnicode(ansi->fromUnicode(chinese)), chinese)
+            << "the system's code page holds Chinese: this run shows nothing of the others";
+    }
+    QTemporaryDir dir;
+    const QString folder = copySamples(dir.path(), chinese);
+    const QString plain = copySamples(dir.path(), "plain");
+    for (const char *kind : {"page27", "page31", "ccsds"}) {
+        for (const QString &f : {folder, plain}) {
+            const CliResult r = runTabrixCheck({"--raw", "--export", kind, f});
+            EXPECT_EQ(r.exitCode, 0) << kind;
+            EXPECT_TRUE(r.out.contains(tabrix::platform::native_path(f))) << r.out.toStdString();
+        }
+    }
+    EXPECT_EQ(exported(folder).size(), 4);
+    EXPECT_EQ(exportedSheets(folder), exportedSheets(plain));
+
+    const QString xlsxReport = folder + QStringLiteral("/检查报告 一.xlsx");
+    const QString htmlReport = folder + QStringLiteral("/检查报告 一.html");
+    for (const QString &report : {xlsxReport, htmlReport}) {
+        const CliResult r = runTabrixCheck({"--report", report, folder});
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(tabrix::platform::native_path(report))) << r.out.toStdString();
+    }
+    const tabrix::test::XlsxJson read = tabrix::test::readFindingsReport(xlsxReport);
+    ASSERT_EQ(read.error, "");
+    const QJsonArray rows = read.json["rows"].toArray();
+    EXPECT_GT(rows.size(), 1);
+    for (int r = 1; r < rows.size(); ++r) {
+        const QString target = QUrl(rows[r]["target"].toString()).toLocalFile();
+        EXPECT_TRUE(target.startsWith(QDir(folder).canonicalPath() + "/") || target.startsWith(folder + "/"))
+            << target.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(target)) << target.toStdString();
+    }
+    QFile html(htmlReport);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(html.readAll());
+    EXPECT_TRUE(page.contains(tabrix::platform::native_path(folder).toHtmlEscaped())) << page.left(2000).toStdString();
+    EXPECT_TRUE(page.contains(QString::fromUtf8(QUrl::toPercentEncoding(chinese)))) << page.left(2000).toStdString();
 }
 
 TEST(CliExport, UsageErrors)

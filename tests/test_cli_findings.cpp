@@ -1,7 +1,9 @@
 // tabrix-check and the findings a team works through: accepting them, the
 // accepted file across a re-save, what each output shows of them, exit
 // status 3, and the findings report read back by an independent reader.
+#include "platform.h"
 #include "test_support.h"
+#include "xlsx_read_back.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,8 +82,7 @@ TEST(CliFindings, AcceptedFindingsSurviveAResaveAndOnlyTheChangedFormulaIsNew)
     const QString plain = copySamples(dir, "plain"); // never accepted anything
     const QString acceptedFile = QDir(ids).filePath("tabrix-accepted.json");
     const auto rawOf = [](const QString &folder) {
-        QString out = runTabrixCheck({"--raw", folder}).out;
-        return out.replace(folder, "{FOLDER}");
+        return tabrix::test::withFolderMark(runTabrixCheck({"--raw", folder}).out, folder, "{FOLDER}");
     };
     const QString rawBefore = rawOf(plain);
 
@@ -181,7 +182,7 @@ TEST(CliFindings, ADamagedAcceptedFileIsToldAndNeverWritten)
     const CliResult check = runTabrixCheck({"--fail-on-findings", ids});
     EXPECT_EQ(check.exitCode, 3); // everything counts as new
     EXPECT_EQ(check.err.count('\n'), 1);
-    EXPECT_TRUE(check.err.contains(acceptedFile));
+    EXPECT_TRUE(check.err.contains(tabrix::platform::native_path(acceptedFile))) << check.err.toStdString();
     const CliResult accept = runTabrixCheck({"--accept", ids});
     EXPECT_EQ(accept.exitCode, 1);
     EXPECT_TRUE(accept.out.contains(QStringLiteral("没有接受任何问题")));
@@ -212,7 +213,7 @@ TEST(CliFindings, TheFindingsOptionsBelongToACheck)
     }
 }
 
-// The .xlsx report read back with openpyxl: every finding of the run in
+// The .xlsx report read back: every finding of the run in
 // order, its place a link that opens that workbook at that sheet and cell.
 TEST(CliFindings, TheXlsxReportLinksEveryFindingToItsCell)
 {
@@ -222,14 +223,13 @@ TEST(CliFindings, TheXlsxReportLinksEveryFindingToItsCell)
     ASSERT_EQ(runTabrixCheck({"--accept", QDir(ids).filePath("30单_XX载荷数据包格式.xls")}).exitCode, 0);
     const CliResult run = runTabrixCheck({"--json", "--report", report, ids});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(report)); // told beside --json, on standard error
+    // told beside --json, on standard error
+    EXPECT_TRUE(run.err.contains(tabrix::platform::native_path(report))) << run.err.toStdString();
     const std::vector<QJsonObject> found = findingsOf(run.out);
 
-    QProcess reader;
-    reader.start("/usr/bin/python3", {sourcePath("tests/support/read_report_xlsx.py"), report});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QJsonObject book = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    const tabrix::test::XlsxJson read = tabrix::test::readFindingsReport(report);
+    ASSERT_EQ(read.error, "");
+    const QJsonObject book = read.json.object();
     EXPECT_EQ(book["sheets"].toArray(), (QJsonArray{"各单统计", "问题列表"}));
     EXPECT_EQ(book["active"].toString(), "问题列表"); // opens at the findings
     EXPECT_EQ(book["freeze"].toString(), "A2");
@@ -252,7 +252,7 @@ TEST(CliFindings, TheXlsxReportLinksEveryFindingToItsCell)
         EXPECT_EQ(values[6].toString(), f["accepted"].toBool() ? "已接受" : "新问题");
         EXPECT_EQ(values[1].toString(), QFileInfo(workbook).fileName().section(QStringLiteral("单"), 0, 0) + "单");
         // The link: the workbook as a file URI, the sheet and cell as its place.
-        EXPECT_EQ(QUrl(row["target"].toString()).toLocalFile(), workbook);
+        EXPECT_EQ(tabrix::platform::native_path(QUrl(row["target"].toString()).toLocalFile()), workbook);
         if (!f["sheet"].isNull()) {
             const QString cell = f["column"].isNull() ? QStringLiteral("A%1").arg(f["row"].toInt())
                                                       : f["column"].toString() + QString::number(f["row"].toInt());

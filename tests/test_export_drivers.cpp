@@ -4,6 +4,7 @@
 // back by openpyxl.
 #include "export_run.h"
 #include "export_support.h"
+#include "platform.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -37,7 +38,8 @@ QStringList texts(const RecordingSink &sink)
 
 QString found(const QString &form, const QString &path)
 {
-    return QStringLiteral("<font color=salmon>*   单号%1:路径'%2'</font>").arg(form.leftJustified(4, ' '), path);
+    return QStringLiteral("<font color=salmon>*   单号%1:路径'%2'</font>").arg(form.leftJustified(4, ' '),
+                                                                          platform::native_path(path));
 }
 
 // Copies fixture or sample files into `folder` under the given names.

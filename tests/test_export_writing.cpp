@@ -86,16 +86,26 @@ TEST(ExportWriting, DeviceNamesThatCannotStandInAFileName)
 TEST(ExportWriting, TargetIsBesideTheSourceWorkbook)
 {
     struct Case {
+        PathStyle style; // the system whose spelling the source path has
         const char *source, *folder, *fullPath;
     };
     const Case cases[] = {
-        {"/tmp/ids/31.xls", "/tmp/ids", "/tmp/ids/DEV-标签-20211117-143015.123456.xlsx"},
-        {"/tmp/ids//31.xls", "/tmp/ids", "/tmp/ids/DEV-标签-20211117-143015.123456.xlsx"},
-        {"/31.xls", "/", "/DEV-标签-20211117-143015.123456.xlsx"},
-        {"31.xls", ".", "./DEV-标签-20211117-143015.123456.xlsx"},
-        {"ids/31.xls", "ids", "ids/DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Posix, "/tmp/ids/31.xls", "/tmp/ids", "/tmp/ids/DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Posix, "/tmp/ids//31.xls", "/tmp/ids", "/tmp/ids/DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Posix, "/31.xls", "/", "/DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Posix, "31.xls", ".", "./DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Posix, "ids/31.xls", "ids", "ids/DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Windows, "C:\\ids\\31.xls", "C:\\ids", "C:\\ids\\DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Windows, "C:\\ids\\\\31.xls", "C:\\ids", "C:\\ids\\DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Windows, "C:\\31.xls", "C:\\", "C:\\DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Windows, "\\\\server\\share\\31.xls", "\\\\server\\share",
+         "\\\\server\\share\\DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Windows, "31.xls", ".", ".\\DEV-标签-20211117-143015.123456.xlsx"},
+        {PathStyle::Windows, "ids\\31.xls", "ids", "ids\\DEV-标签-20211117-143015.123456.xlsx"},
     };
     for (const Case &c : cases) {
+        if (c.style != native_path_style())
+            continue;
         const ExportTarget t = export_target(QString::fromUtf8(c.source), "DEV", "标签", fixedStamp());
         EXPECT_EQ(t.fileName, "DEV-标签-20211117-143015.123456.xlsx");
         EXPECT_EQ(t.folder, QString::fromUtf8(c.folder)) << c.source;
@@ -138,18 +148,24 @@ TEST(ExportWriting, AFileThatCannotBeWrittenIsAFailureAndLeavesNothing)
 
 TEST(ExportWriting, LinkLinesPointToTheFileAndItsFolder)
 {
+    // The source in this system's spelling, the file's and the folder's URIs.
+    const bool windows = native_path_style() == PathStyle::Windows;
+    const QString folder = windows ? "C:\\i d" : "/tmp/i d";
+    const QString source = folder + (windows ? "\\31.xls" : "/31.xls");
+    const QString folderUri = windows ? "file:///C:/i%20d" : "file:///tmp/i%20d";
     RecordingSink sink;
-    const ExportTarget t = export_target("/tmp/i d/31.xls", "DEV", "标签", fixedStamp());
+    const ExportTarget t = export_target(source, "DEV", "标签", fixedStamp());
     announce_export(sink, "<font color=orange size=5>完成</font>", t);
     EXPECT_EQ(sink.lines(),
               QStringList({"<font color=orange size=5>完成</font>",
-                           "<font size=6>文件: <a href=\"file:///tmp/i%20d/DEV-%E6%A0%87%E7%AD%BE-20211117-143015."
-                           "123456.xlsx\">DEV-标签-20211117-143015.123456.xlsx</a></font>",
-                           "<font size=6>文件夹: <a href=\"file:///tmp/i%20d\">/tmp/i d</a></font>"}));
+                           "<font size=6>文件: <a href=\"" + folderUri +
+                               "/DEV-%E6%A0%87%E7%AD%BE-20211117-143015.123456.xlsx\">"
+                               "DEV-标签-20211117-143015.123456.xlsx</a></font>",
+                           "<font size=6>文件夹: <a href=\"" + folderUri + "\">" + folder + "</a></font>"}));
     // A relative folder links to where the file went: the working folder.
     RecordingSink relative;
     announce_export(relative, "x", export_target("31.xls", "DEV", "标签", fixedStamp()));
-    const QString cwd = QDir::currentPath();
+    const QString cwd = QDir::toNativeSeparators(QDir::currentPath());
     EXPECT_EQ(relative.lines().at(2),
               QStringLiteral("<font size=6>文件夹: <a href=\"%1\">.</a></font>").arg(*file_uri(cwd)));
 }

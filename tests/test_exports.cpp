@@ -312,6 +312,8 @@ TEST_F(ExportTest, PacketPageRangesRunFromThePreviousPacket)
 
 TEST_F(ExportTest, WithTheClockHeldStillALinkAtTheNameKeepsTheWorkbookItPointsTo)
 {
+    if (!hasUnixSpecialFiles())
+        GTEST_SKIP() << "QFile::link makes a shortcut on Windows, no link that opens its target";
     // The input workbook on disk, and a link named like the export pointing
     // at it: the export takes the next free name and the workbook stays.
     const QString path = at("f31.xls");

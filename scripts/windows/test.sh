@@ -35,9 +35,8 @@ fresh_wine_prefix() {
 # Test programs whose Windows side is not finished yet: they are built, and
 # run on Linux above, but not yet under Wine. Named here and printed, so that
 # none is forgotten.
-not_yet_under_wine=(test_failure_boundary test_findings_report test_update_prompts
-  test_window_accepted test_window_findings test_window_state test_window_work test_export_writing
-  test_cli_findings test_cli_export test_export_drivers test_exports)
+not_yet_under_wine=(test_update_prompts
+  test_window_accepted test_window_findings test_window_state test_window_work)
 fresh_wine_prefix wine-tests
 exclude=()
 if ((${#not_yet_under_wine[@]})); then
