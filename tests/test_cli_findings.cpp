@@ -292,6 +292,8 @@ TEST(CliFindings, TheHtmlReportStandsAlone)
 
 TEST(CliFindings, AReportNamedLikeALinkReplacesTheLinkNotItsTarget)
 {
+    if (!tabrix::test::canMakeSymbolicLinks())
+        GTEST_SKIP() << "no symbolic links can be made here";
     QTemporaryDir dir;
     const QString ids = copySamples(dir);
     const QString workbook = ids + "/31单_XX载荷遥测源包参数.xls";
@@ -299,7 +301,7 @@ TEST(CliFindings, AReportNamedLikeALinkReplacesTheLinkNotItsTarget)
     for (const char *name : {"report.html", "report.xlsx"}) {
         SCOPED_TRACE(name);
         const QString report = dir.filePath(name);
-        ASSERT_TRUE(QFile::link(workbook, report));
+        ASSERT_TRUE(tabrix::test::makeSymbolicLink(workbook, report));
         ASSERT_EQ(runTabrixCheck({"--report", report, ids}).exitCode, 0);
         EXPECT_FALSE(QFileInfo(report).isSymLink());
         EXPECT_NE(contents(report), before);

@@ -312,8 +312,8 @@ TEST_F(ExportTest, PacketPageRangesRunFromThePreviousPacket)
 
 TEST_F(ExportTest, WithTheClockHeldStillALinkAtTheNameKeepsTheWorkbookItPointsTo)
 {
-    if (!hasUnixSpecialFiles())
-        GTEST_SKIP() << "QFile::link makes a shortcut on Windows, no link that opens its target";
+    if (!canMakeSymbolicLinks())
+        GTEST_SKIP() << "no symbolic links can be made here";
     // The input workbook on disk, and a link named like the export pointing
     // at it: the export takes the next free name and the workbook stays.
     const QString path = at("f31.xls");
@@ -323,7 +323,7 @@ TEST_F(ExportTest, WithTheClockHeldStillALinkAtTheNameKeepsTheWorkbookItPointsTo
         input.write("the workbook's bytes");
     }
     const QString name = "DEV-31单包名称与页码信息-" + kStamp + ".xlsx";
-    ASSERT_TRUE(QFile::link(path, at(name)));
+    ASSERT_TRUE(makeSymbolicLink(path, at(name)));
     const Workbook wb = workbookOf(path, "31", {sheet31("", "A", "段", 1, "PA")});
     const QString second = "DEV-31单包名称与页码信息-" + kStamp + " (2).xlsx";
     const QString third = "DEV-31单包名称与页码信息-" + kStamp + " (3).xlsx";
