@@ -36,7 +36,7 @@ fresh_wine_prefix() {
 # run on Linux above, but not yet under Wine. Named here and printed, so that
 # none is forgotten.
 not_yet_under_wine=(test_update_prompts
-  test_window_accepted test_window_findings test_window_state test_window_work)
+  test_window_state test_window_work)
 fresh_wine_prefix wine-tests
 exclude=()
 if ((${#not_yet_under_wine[@]})); then
