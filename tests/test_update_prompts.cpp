@@ -1,4 +1,7 @@
-// The manual update's message boxes, on Qt's minimal display (no screen needed).
+// The manual update's message boxes, on Qt's offscreen platform (no screen
+// needed). Not the minimal one: on Windows a message box, once shown, asks
+// the platform's native interface for its window's system menu, and the
+// minimal platform has no such interface (Qt reads through a null pointer).
 #include "manual_update.h"
 
 #include <QAbstractButton>
@@ -19,7 +22,7 @@ class OffscreenApplication : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        qputenv("QT_QPA_PLATFORM", "minimal");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "test_update_prompts";
         static char *argv[] = {name, nullptr};
