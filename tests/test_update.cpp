@@ -518,16 +518,6 @@ TEST_F(Download, FailedRequestsFailWithoutFurtherLines)
 // ---------------------------------------------------------------------------
 // Handing over to the installer
 
-namespace {
-
-// On Windows the hand-over starts upgrade.bat and ends this test program.
-bool handOverEndsThisProcess()
-{
-    return tabrix::platform::is_windows();
-}
-
-} // namespace
-
 TEST(Upgrade, WritesTheBatchFileAndSaysTheInstallerNeedsWindows)
 {
     if (handOverEndsThisProcess())

@@ -173,14 +173,22 @@ TEST(LongWork, TheManualUpdateDownloadsOnAWorkerAndWaitsWithoutBlocking)
     w.window->action("action_upgrade")->trigger();
     EXPECT_TRUE(w.window->busy());
     EXPECT_FALSE(w.window->action("action_upgrade")->isEnabled());
-    // The download, then the pause before the hand-over, with the window live.
-    const qint64 pause = longestPauseWhile([&] { return w.window->busy(); });
-    EXPECT_LT(pause, 500);
-    std::printf("[ figures  ] manual update: longest pause of the event loop %lld ms\n", (long long)pause);
+    // The download and its check, then the pause before the hand-over, with
+    // the window live.
+    const QString announced = QStringLiteral("即将关闭软件，安装新版本！");
+    qint64 pause = longestPauseWhile([&] { return w.window->busy() && !paneLines(*w.window).contains(announced); });
     const QStringList lines = paneLines(*w.window);
     EXPECT_TRUE(lines.contains(QStringLiteral("校验正确")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("即将关闭软件，安装新版本！")));
+    EXPECT_TRUE(lines.contains(announced));
     EXPECT_TRUE(QFile::exists(folder.path() + "/Setup.exe")) << "downloads go to the program's folder";
+    if (!test::handOverEndsThisProcess())
+        pause = std::max(pause, longestPauseWhile([&] { return w.window->busy(); }));
+    EXPECT_LT(pause, 500);
+    std::printf("[ figures  ] manual update: longest pause of the event loop %lld ms\n", (long long)pause);
+    if (test::handOverEndsThisProcess()) {
+        w.window.reset(); // closed in the pause: no hand-over
+        GTEST_SKIP() << "the hand-over itself: on Windows it ends the test program (the download and its check ran)";
+    }
     EXPECT_TRUE(w.window->action("action_upgrade")->isEnabled());
 }
 

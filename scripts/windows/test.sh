@@ -35,8 +35,8 @@ fresh_wine_prefix() {
 # Test programs whose Windows side is not finished yet: they are built, and
 # run on Linux above, but not yet under Wine. Named here and printed, so that
 # none is forgotten.
-not_yet_under_wine=(test_update_prompts
-  test_window_state test_window_work)
+not_yet_under_wine=(
+  test_window_state )
 fresh_wine_prefix wine-tests
 exclude=()
 if ((${#not_yet_under_wine[@]})); then

@@ -149,4 +149,9 @@ bool buildMachineProgramsRun()
     return !platform::is_windows();
 }
 
+bool handOverEndsThisProcess()
+{
+    return platform::is_windows();
+}
+
 } // namespace tabrix::test

@@ -85,6 +85,10 @@ bool fileNamesAreBytes();
 // starts a Linux program but never sees it end.
 bool buildMachineProgramsRun();
 
+// Whether handing over to the installer ends the program (on Windows it
+// starts upgrade.bat and ends the process, a test program too).
+bool handOverEndsThisProcess();
+
 // Absolute path of a workbook written by the fixture scripts.
 QString fixturePath(const QString &name);
 // Absolute path inside the source tree.

@@ -3,6 +3,7 @@
 // identities that the build wrote (support/make_certificates.sh); the server
 // answers from the test's own event loop.
 #include <QFile>
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -40,9 +41,13 @@ public:
     ServerIdentity trusted, otherHost, untrusted;
 
 private:
+    // Absolute, as the test support's paths of the build's folders: under
+    // Wine the build writes them without a drive ("/work/…"); the absolute
+    // form names Wine's drive of the root ("Z:/work/…") and opens while a
+    // test's working folder is on another drive.
     static QString file(const QString &name)
     {
-        return QStringLiteral(TABRIX_TEST_CERTIFICATES "/") + name;
+        return QFileInfo(QStringLiteral(TABRIX_TEST_CERTIFICATES "/") + name).absoluteFilePath();
     }
 
     static ServerIdentity identity(const QString &name)
