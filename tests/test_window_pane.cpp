@@ -4,6 +4,7 @@
 #include "check_window.h"
 #include "code_value_viewer.h"
 #include "console_redirect.h"
+#include "platform.h"
 #include "report_pane.h"
 #include "test_support.h"
 #include "window_support.h"
@@ -242,10 +243,13 @@ TEST(ReportPane, ALongWriteFromAWorkerShowsTheSameInPieces)
 namespace {
 
 // A pane of banners and findings, as a check run writes them.
+// A folder of workbooks at the top of the system's drive ("/ids", "C:/ids").
+const QString kIdsFolder = QDir::rootPath() + QStringLiteral("ids");
+
 struct FindingsPane {
     ReportPane pane;
-    const Place p25{"/ids/25.xls", "遥测", 0, 14, 12};
-    const Place p31{"/ids/31.xls", "源包", 2, 7, -1};
+    const Place p25{platform::native_path(kIdsFolder + "/25.xls"), "遥测", 0, 14, 12};
+    const Place p31{platform::native_path(kIdsFolder + "/31.xls"), "源包", 2, 7, -1};
 
     FindingsPane()
     {
@@ -387,7 +391,7 @@ TEST(ReportPane, ALineIsCopiedWithItsPlace)
         {"包代号", QStringLiteral("包代号'TMPK01'的路号不连续  ‹31.xls › 源包 › 第7行›")},
         // Folders of the same name are named by their whole paths.
         {"参数代号", QStringLiteral("参数代号'TM01'已移动  旧（%1）：‹25.xls › 遥测 › M14›  新（%1）：‹31.xls › 源包 › 第7行›")
-                         .arg(QDir::toNativeSeparators(QFileInfo("/ids/25.xls").dir().absolutePath()))},
+                         .arg(platform::native_path(kIdsFolder))},
         {"开始检查", QStringLiteral("开始检查")},
     };
     for (const Case &c : cases)

@@ -2,6 +2,7 @@
 // workbooks chosen lately (文件 › 最近打开), 自动换行 and 文件变化时自动重新检查,
 // in a state file of its own; and the check that runs again by itself when
 // a workbook of the checked folder is saved again.
+#include "platform.h"
 #include "settings_file.h"
 #include "test_support.h"
 #include "window_state.h"
@@ -129,15 +130,15 @@ TEST(RecentPaths, TheLastEightChosenAreOfferedAndPickingOneChoosesItAgain)
             QString line;
         };
         const Pick picks[] = {
-            {workbook, QStringLiteral("选择文件成功，当前检查文件： ") + workbook},
-            {paths[5], QStringLiteral("选择文件夹成功，当前检查路径： ") + paths[5]},
+            {workbook, QStringLiteral("选择文件成功，当前检查文件： ") + platform::native_path(workbook)},
+            {paths[5], QStringLiteral("选择文件夹成功，当前检查路径： ") + platform::native_path(paths[5])},
         };
         for (const Pick &p : picks) {
             w->pane()->clearPane();
             QAction *entry = recentEntry(*w.window, p.path);
             ASSERT_NE(entry, nullptr);
             entry->trigger();
-            EXPECT_EQ(w->ids_dir(), p.path);
+            EXPECT_EQ(w->ids_dir(), platform::native_path(p.path));
             EXPECT_EQ(w.paneLines(), QStringList{p.line});
             EXPECT_EQ(offered(*w.window).first(), p.path);
         }

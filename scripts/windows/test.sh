@@ -35,8 +35,7 @@ fresh_wine_prefix() {
 # Test programs whose Windows side is not finished yet: they are built, and
 # run on Linux above, but not yet under Wine. Named here and printed, so that
 # none is forgotten.
-not_yet_under_wine=(
-  test_window_state )
+not_yet_under_wine=()
 fresh_wine_prefix wine-tests
 exclude=()
 if ((${#not_yet_under_wine[@]})); then
