@@ -129,10 +129,12 @@ TEST(CliDiff, ExitStatuses)
         SCOPED_TRACE(c.name);
         const CliResult r = runTabrixCheck(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << qPrintable(r.out) << qPrintable(r.err);
-        if (c.out)
+        if (c.out) {
             EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.out))) << qPrintable(r.out);
-        if (c.err)
+        }
+        if (c.err) {
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << qPrintable(r.err);
+        }
     }
 }
 

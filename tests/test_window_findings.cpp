@@ -205,7 +205,8 @@ TEST(MainWindow, DoesNotGetSoSmallThatTheToolBarFoldsAway)
     EXPECT_EQ(w->width(), std::min(needed, kOpeningSize.width()));
     ASSERT_LT(needed, kOpeningSize.width());
     for (QAction *a : w->toolBar()->actions()) {
-        if (!a->isSeparator())
+        if (!a->isSeparator()) {
             EXPECT_TRUE(w->toolBar()->widgetForAction(a)->isVisible()) << a->objectName().toStdString();
+        }
     }
 }

@@ -473,8 +473,9 @@ TEST(ReportPane, AWriteShownAsPlainTextReadsAsItsRichText)
         EXPECT_EQ(shown(pane), asRichText.toPlainText() + "\n");
         for (auto it = line.begin(); !it.atEnd(); ++it) {
             const QTextFragment piece = it.fragment();
-            if (!piece.text().contains(QStringLiteral("红")))
+            if (!piece.text().contains(QStringLiteral("红"))) {
                 EXPECT_FALSE(piece.charFormat().hasProperty(QTextFormat::ForegroundBrush)) << piece.text().toStdString();
+            }
         }
     }
 }

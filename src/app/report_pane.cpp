@@ -157,7 +157,7 @@ void WriteQueue::post(quint64 generation, const QString &text, const Place &plac
     const QStringList pieces = showablePieces(text);
     const std::lock_guard lock(mutex_);
     for (int i = 0; i < pieces.size(); ++i)
-        items_.push_back({generation, pieces[i], place, i + 1 == pieces.size(), versions});
+        items_.push_back({generation, pieces[i], place, i + 1 == pieces.size(), versions, std::nullopt});
 }
 
 void WriteQueue::postProgress(quint64 generation, const RunProgress &progress)
@@ -306,7 +306,7 @@ void ReportPane::appendWrite(QTextCursor &cursor, const PendingWrite &write)
 void ReportPane::appendNow(const QString &text, const Place &place)
 {
     std::deque<PendingWrite> one;
-    one.push_back({0, text, place, true, std::nullopt});
+    one.push_back({0, text, place, true, std::nullopt, std::nullopt});
     flushPending();
     appendBatch(one, false);
 }

@@ -42,11 +42,6 @@ QString &fieldOf(AcceptedEntry &entry, const Member &m)
     return m.field ? entry.*m.field : entry.key.*m.keyField;
 }
 
-const QString &fieldOf(const AcceptedEntry &entry, const Member &m)
-{
-    return m.field ? entry.*m.field : entry.key.*m.keyField;
-}
-
 const Member *memberNamed(const QString &name)
 {
     for (const Member &m : kMembers)
