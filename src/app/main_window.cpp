@@ -254,7 +254,7 @@ void MainWindow::rebuildRecentMenu()
         // "&1 D:\ids": the number is the entry's key; a "&" of the path
         // stays a character.
         QAction *entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
-            QString(QDir::toNativeSeparators(path)).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+            QString(platform::native_path(path)).replace(QLatin1Char('&'), QStringLiteral("&&"))));
         entry->setObjectName(QStringLiteral("action_recent_%1").arg(i + 1));
         entry->setData(path);
         connect(entry, &QAction::triggered, this, [this, path] { open_recent(path); });
@@ -273,7 +273,7 @@ void MainWindow::open_recent(const QString &path)
 {
     if (QFileInfo::exists(path))
         return choose_path(path);
-    sink_.plainLine(line_text(u"<font color=red>最近打开的路径已不存在：%1</font>").arg(QDir::toNativeSeparators(path)));
+    sink_.plainLine(line_text(u"<font color=red>最近打开的路径已不存在：%1</font>").arg(platform::native_path(path)));
     state_.removeRecent(path);
     saveWindowStateFile();
     rebuildRecentMenu();

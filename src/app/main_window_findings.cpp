@@ -7,6 +7,7 @@
 #include "findings_sink.h"
 #include "format.h"
 #include "line_text.h"
+#include "platform.h"
 
 #include <QAction>
 #include <QDir>
@@ -84,7 +85,7 @@ void MainWindow::changeAccepted(int finding, bool accept, const QString &reason)
     QString problem;
     if (!save_accepted(file, entries, &problem)) {
         sink_.plainLine(line_text(u"<font color=red>无法写出已接受的问题文件'%1'：%2</font>")
-                            .arg(QDir::toNativeSeparators(file), problem));
+                            .arg(platform::native_path(file), problem));
         return;
     }
     f.accepted = accept;
@@ -108,7 +109,7 @@ void MainWindow::export_findings_report()
     runInBackground([target, report = FindingsReport{lastFindings_->checkedPath, lastFindings_->findings}](
                         ReportSink &sink, const std::atomic<bool> &) {
         write_findings_report(target, report);
-        sink.plainLine(line_text(u"检查报告已写到'%1'").arg(QDir::toNativeSeparators(target)));
+        sink.plainLine(line_text(u"检查报告已写到'%1'").arg(platform::native_path(target)));
     });
 }
 

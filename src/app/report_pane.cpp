@@ -1,6 +1,7 @@
 #include "report_pane.h"
 
 #include "path_kind.h"
+#include "platform.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -93,7 +94,7 @@ QString versionFolder(const Place &place, const Place &other)
         return {};
     const QDir folder = QFileInfo(place.workbook).dir();
     const bool sameName = !other.workbook.isEmpty() && QFileInfo(other.workbook).dir().dirName() == folder.dirName();
-    return QStringLiteral("（%1）").arg(sameName ? QDir::toNativeSeparators(folder.absolutePath()) : folder.dirName());
+    return QStringLiteral("（%1）").arg(sameName ? platform::native_path(folder.absolutePath()) : folder.dirName());
 }
 
 } // namespace

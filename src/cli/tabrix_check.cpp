@@ -602,7 +602,7 @@ QStringList findingsSummary(const FindingsSink &findings)
 bool acceptFindings(const FindingsSink &findings, const AcceptedLoad &accepted, const QString &file,
                     const QString &reason, QStringList &notes)
 {
-    const QString shownFile = QDir::toNativeSeparators(file);
+    const QString shownFile = platform::native_path(file);
     if (accepted.damaged()) {
         notes << QStringLiteral("没有接受任何问题：已接受的问题文件'%1'无法读取，没有改写它").arg(shownFile);
         return false;

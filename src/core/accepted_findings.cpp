@@ -97,7 +97,7 @@ QString accepted_file_for(const QString &checkedPath)
 {
     const QFileInfo info(checkedPath);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    return QDir::toNativeSeparators(QDir(folder).filePath(QLatin1String(kAcceptedFileName)));
+    return platform::native_path(QDir(folder).filePath(QLatin1String(kAcceptedFileName)));
 }
 
 std::optional<std::vector<AcceptedEntry>> parse_accepted(const QByteArray &contents, QString *problem)
@@ -199,7 +199,7 @@ AcceptedEntry accept_now(const Finding &finding, const QString &reason)
 QString damaged_accepted_line(const QString &file, const QString &problem)
 {
     return one_line(QStringLiteral("无法读取已接受的问题文件'%1'：%2；本次所有问题都按新问题显示，该文件不会被改写")
-                        .arg(QDir::toNativeSeparators(file), problem));
+                        .arg(platform::native_path(file), problem));
 }
 
 AcceptedMatcher::AcceptedMatcher(const std::vector<AcceptedEntry> &entries)

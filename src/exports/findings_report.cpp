@@ -40,7 +40,7 @@ QString workbookName(const Finding &f)
 
 Failure notWritten(const QString &file, const QString &why)
 {
-    return Failure(QStringLiteral("检查报告没有写出：'%1'（%2）").arg(QDir::toNativeSeparators(file), why));
+    return Failure(QStringLiteral("检查报告没有写出：'%1'（%2）").arg(platform::native_path(file), why));
 }
 
 // Writes the report whole (write_whole_file): a failed write leaves an
@@ -303,7 +303,7 @@ std::optional<QString> spreadsheet_link(const Place &place)
         return std::nullopt;
     // A file URI on every system: the library's "external:" notation writes
     // a path with the separators of Windows, which no other system reads.
-    const std::optional<QString> uri = file_uri(QDir::toNativeSeparators(QFileInfo(place.workbook).absoluteFilePath()));
+    const std::optional<QString> uri = file_uri(platform::native_path(QFileInfo(place.workbook).absoluteFilePath()));
     if (!uri)
         return std::nullopt;
     QString link = *uri;
@@ -333,7 +333,7 @@ QByteArray findings_html(const FindingsReport &report)
                        "style-src 'unsafe-inline'\">\n"
                        "<title>IDS检查报告</title>\n<style>%1</style>\n</head>\n<body>\n<h1>IDS检查报告</h1>\n"
                        "<p>检查路径：%2</p>\n")
-                       .arg(QLatin1String(kStyle), escaped(QDir::toNativeSeparators(report.checkedPath)));
+                       .arg(QLatin1String(kStyle), escaped(platform::native_path(report.checkedPath)));
     const std::vector<FormCount> counts = count_by_form(report.findings);
     page += QStringLiteral("<h2>%1</h2>\n<table>\n").arg(countsSheetName());
     page += htmlHeader(kCountColumns, int(std::size(kCountColumns)));
