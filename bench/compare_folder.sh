@@ -2,7 +2,7 @@
 # Times a whole check run, `tabrix-check --raw PATH` (or `--dump` of one
 # workbook), against Debian's pandas merely reading the same workbooks once
 # (read_excel, engine xlrd, every sheet, no header), and prints both with
-# their peak memory (/usr/bin/time -v) and the speed ratio.
+# their peak memory and the speed ratio.
 #
 # usage: bench/compare_folder.sh PATH [BUILD_DIR] [RUNS] [MODE] [BEFORE_DIR]
 #   PATH       an IDS folder, e.g. one written by bench/make_big_folder.py,
@@ -29,16 +29,21 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # timed OUTFILE COMMAND...: runs COMMAND with its output in OUTFILE and
-# prints "seconds peak_kB cpu_seconds" from /usr/bin/time -v (cpu: user and
-# system time, which a shared machine disturbs less than the clock).
+# prints "seconds peak_kB cpu_seconds": the clock to the microsecond and the
+# kernel's own accounting of the finished process (wait4: peak resident
+# memory, user and system time, which a shared machine disturbs less than
+# the clock). /usr/bin/time shows the clock only to 10 ms, too coarse for a
+# run of some tens of milliseconds.
 timed() {
-    out=$1
-    shift
-    /usr/bin/time -v -o "$tmp/time" "$@" >"$out" || true
-    awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]}
-                /Maximum resident set size/ {kb = $2}
-                /User time \(seconds\)|System time \(seconds\)/ {cpu += $2}
-                END {printf "%s %s %s\n", s, kb, cpu}' "$tmp/time"
+    /usr/bin/python3 -c '
+import os, sys, time
+out = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+start = time.perf_counter()
+pid = os.posix_spawn(sys.argv[2], sys.argv[2:], os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, out, 1)])
+_, status, usage = os.wait4(pid, 0)
+seconds = time.perf_counter() - start
+print("%.6f %d %.6f" % (seconds, usage.ru_maxrss, usage.ru_utime + usage.ru_stime))
+' "$@"
 }
 
 # Keeps the best time and processor time and the lowest and highest peak
@@ -97,7 +102,7 @@ print("%-50s %9s %9s %17s %8s" % ("", "time", "cpu", "peak RSS", "x data"))
 def row(name, text):
     s, cpu, lo, hi = figures(text)
     peak = "%.0f MiB" % lo if lo == hi else "%.0f-%.0f MiB" % (lo, hi)
-    print("%-50s %7.2f s %7.2f s %17s %7.2fx" % (name, s, cpu, peak, hi * 2**20 / size))
+    print("%-50s %7.3f s %7.3f s %17s %7.2fx" % (name, s, cpu, peak, hi * 2**20 / size))
     return s, cpu
 p, p_cpu = row("pandas read_excel (xlrd), reading only", pandas)
 t, t_cpu = row("tabrix-check %s (best of %s)" % (what, runs), now)
