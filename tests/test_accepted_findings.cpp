@@ -114,11 +114,23 @@ TEST(AcceptedFile, LoadingAndSavingLeaveADamagedFileAsItIs)
 
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.json"));
     EXPECT_TRUE(load_accepted(dir.filePath("folder.json")).damaged());
+}
 
-    // Saving over a link replaces the link; what it pointed to stays.
+TEST(AcceptedFile, SavingOverALinkReplacesTheLinkNotWhatItPointsTo)
+{
+    if (!test::canMakeSymbolicLinks())
+        GTEST_SKIP() << "no symbolic links can be made here";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(kAcceptedFileName);
     const QString other = dir.filePath("other.json");
-    QFile::rename(file, other);
-    ASSERT_TRUE(QFile::link(other, file));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"accepted\": [ oops");
+    }
+    ASSERT_TRUE(test::makeSymbolicLink(other, file));
+    const std::vector<AcceptedEntry> entries = {entry("25", "25.xls", "s", "t")};
+    QString problem;
     ASSERT_TRUE(save_accepted(file, entries, &problem)) << problem.toStdString();
     EXPECT_FALSE(QFileInfo(file).isSymLink());
     EXPECT_EQ(load_accepted(file).entries, entries);

@@ -442,13 +442,15 @@ TEST_F(Download, MakesTheDownloadFolderOfAnInstalledProgram)
 
 TEST_F(Download, ASetupExeLinkIsReplacedNotWrittenThrough)
 {
+    if (!canMakeSymbolicLinks())
+        GTEST_SKIP() << "no symbolic links can be made here";
     const QString target = work.filePath("workbook.xls");
     {
         QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the user's file");
     }
-    ASSERT_TRUE(QFile::link(target, setupPath()));
+    ASSERT_TRUE(makeSymbolicLink(target, setupPath()));
     const QByteArray installer = installerBytes(5000);
     publish(installer, md5Hex(installer));
     ASSERT_TRUE(download());

@@ -62,19 +62,23 @@ protected:
 TEST_F(WholeFile, AnEntryAtTheNameIsLeftAloneAndTheFileTakesTheNextFreeName)
 {
     put(at("input.xls"), "the user's workbook");
+    const bool links = test::canMakeSymbolicLinks();
     const struct {
         const char *what;
-        std::function<void(const QString &name)> make;
+        bool isLink;
+        std::function<bool(const QString &name)> make;
     } cases[] = {
-        {"a file", [&](const QString &n) { put(n, "older export"); }},
-        {"a link to an input workbook", [&](const QString &n) { QFile::link(at("input.xls"), n); }},
-        {"a dangling link", [&](const QString &n) { QFile::link(at("nowhere.xlsx"), n); }},
-        {"a folder", [&](const QString &n) { QDir().mkdir(n); }},
+        {"a file", false, [&](const QString &n) { put(n, "older export"); return QFileInfo::exists(n); }},
+        {"a link to an input workbook", true, [&](const QString &n) { return test::makeSymbolicLink(at("input.xls"), n); }},
+        {"a dangling link", true, [&](const QString &n) { return test::makeSymbolicLink(at("nowhere.xlsx"), n); }},
+        {"a folder", false, [&](const QString &n) { return QDir().mkdir(n); }},
     };
     for (const auto &c : cases) {
+        if (c.isLink && !links)
+            continue; // no symbolic links can be made here
         QTemporaryDir here(dir.filePath("caseXXXXXX"));
         const QString wanted = here.filePath("out.xlsx");
-        c.make(wanted);
+        ASSERT_TRUE(c.make(wanted)) << c.what;
         const QFileInfo before(wanted);
         const std::optional<QString> got = write_whole_file(wanted, AtExistingName::TakeNextFreeName, writing("new"));
         ASSERT_TRUE(got.has_value()) << c.what;
@@ -97,8 +101,10 @@ TEST_F(WholeFile, AnEntryAtTheNameIsLeftAloneAndTheFileTakesTheNextFreeName)
 
 TEST_F(WholeFile, ReplacingReplacesALinkNotItsTarget)
 {
+    if (!test::canMakeSymbolicLinks())
+        GTEST_SKIP() << "no symbolic links can be made here";
     put(at("target.xls"), "keep me");
-    QFile::link(at("target.xls"), at("Setup.exe"));
+    ASSERT_TRUE(test::makeSymbolicLink(at("target.xls"), at("Setup.exe")));
     EXPECT_EQ(write_whole_file(at("Setup.exe"), AtExistingName::Replace, writing("installer")), at("Setup.exe"));
     EXPECT_FALSE(QFileInfo(at("Setup.exe")).isSymLink());
     EXPECT_EQ(contentOf(at("Setup.exe")), "installer");
