@@ -4,8 +4,7 @@
 #include "errors.h"
 #include "format.h"
 #include "platform.h"
-#include "whole_file.h"
-#include "xlsx_library.h"
+#include "xlsx_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,35 +98,26 @@ QString uriOf(const QString &path)
     throw Failure(line_text(u"无法为路径'%1'生成文件链接").arg(path));
 }
 
-// Writes the table as an .xlsx file at `path`; throws Failure, whose
-// description is the reason alone, on failure.
-bool writeXlsx(const XlsxLibrary &xlsx, const QString &path, const ExportTable &table)
+// Fills the workbook with the table: the column names, then its rows.
+void fillXlsx(XlsxWorkbook &workbook, const ExportTable &table)
 {
-    const QByteArray encoded = platform::library_file_name(path);
-    lxw_workbook *workbook = xlsx.workbookNew(encoded.constData());
-    if (!workbook)
-        throw Failure(QStringLiteral("无法创建文件"));
-    lxw_worksheet *sheet = xlsx.workbookAddWorksheet(workbook, nullptr);
-    lxw_error firstError = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    if (!workbook.get())
+        return;
+    const XlsxLibrary &xlsx = workbook.library();
+    lxw_worksheet *sheet = xlsx.workbookAddWorksheet(workbook.get(), nullptr);
+    if (!sheet) {
+        workbook.note(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        return;
+    }
     auto put = [&](int row, int col, const QString &text) {
         // An empty text leaves its cell empty: .xlsx stores no empty text cells.
-        const lxw_error e = xlsx.worksheetWriteString(sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), nullptr);
-        if (firstError == LXW_NO_ERROR)
-            firstError = e;
+        workbook.note(xlsx.worksheetWriteString(sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), nullptr));
     };
-    if (sheet) {
-        for (int c = 0; c < table.columns.size(); ++c)
-            put(0, c, table.columns[c]);
-        for (size_t r = 0; r < table.rows.size(); ++r)
-            for (int c = 0; c < table.rows[r].size(); ++c)
-                put(int(r) + 1, c, table.rows[r][c]);
-    }
-    const lxw_error closed = xlsx.workbookClose(workbook);
-    if (firstError == LXW_NO_ERROR)
-        firstError = closed;
-    if (firstError != LXW_NO_ERROR)
-        throw Failure(QString::fromUtf8(xlsx.errorText(firstError)));
-    return true;
+    for (int c = 0; c < table.columns.size(); ++c)
+        put(0, c, table.columns[c]);
+    for (size_t r = 0; r < table.rows.size(); ++r)
+        for (int c = 0; c < table.rows[r].size(); ++c)
+            put(int(r) + 1, c, table.rows[r][c]);
 }
 
 } // namespace
@@ -251,15 +241,12 @@ QString write_export_workbook(const QString &fullPath, const ExportTable &table)
         throw Failure(line_text(u"导出中止：文件夹'%1'不存在，没有写出文件").arg(folder));
 
     const XlsxLibrary &xlsx = xlsx_library();
-    const auto write = [&](const QString &scratch) {
-        try {
-            return writeXlsx(xlsx, scratch, table);
-        } catch (const Failure &f) {
-            throw Failure(line_text(u"写出文件'%1'失败（%2）").arg(fullPath, f.description()));
-        }
-    };
     try {
-        return *write_whole_file(fullPath, AtExistingName::TakeNextFreeName, write);
+        const XlsxWritten written = write_xlsx_file(xlsx, fullPath, AtExistingName::TakeNextFreeName,
+                                                    [&](XlsxWorkbook &workbook) { fillXlsx(workbook, table); });
+        if (!written.path)
+            throw Failure(line_text(u"写出文件'%1'失败（%2）").arg(fullPath, written.problem));
+        return *written.path;
     } catch (const Failure &f) {
         throw Failure(QStringLiteral("导出中止：") + f.description() + QStringLiteral("，没有写出文件"));
     }

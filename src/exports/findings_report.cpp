@@ -5,7 +5,7 @@
 #include "platform.h"
 #include "rich_text.h"
 #include "whole_file.h"
-#include "xlsx_library.h"
+#include "xlsx_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,18 +86,16 @@ const Column kFindingColumns[] = {{"序号", 6},  {"单号", 8},  {"工作簿", 
                                   {"位置", 10}, {"问题", 100}, {"状态", 8}};
 enum FindingColumn { Number, Form, Workbook, Sheet, PlaceColumn, Text, Status };
 
+// The report's sheets and cells in the workbook, with its two formats.
 class XlsxWriter {
 public:
-    explicit XlsxWriter(const QString &path)
-        : xlsx_(xlsx_library()), encoded_(platform::library_file_name(path)), workbook_(xlsx_.workbookNew(encoded_.constData()))
+    explicit XlsxWriter(XlsxWorkbook &workbook) : workbook_(workbook), xlsx_(workbook.library())
     {
-        if (!workbook_)
-            error_ = LXW_ERROR_CREATING_XLSX_FILE;
-        else {
-            header_ = xlsx_.workbookAddFormat(workbook_);
+        if (workbook_.get()) {
+            header_ = xlsx_.workbookAddFormat(workbook_.get());
             if (header_)
                 xlsx_.formatSetBold(header_);
-            dimmed_ = xlsx_.workbookAddFormat(workbook_);
+            dimmed_ = xlsx_.workbookAddFormat(workbook_.get());
             if (dimmed_)
                 xlsx_.formatSetFontColor(dimmed_, 0x808080);
         }
@@ -105,9 +103,9 @@ public:
 
     lxw_worksheet *sheet(const QString &name, const Column *columns, int count, int rows)
     {
-        if (!workbook_)
+        if (!workbook_.get())
             return nullptr;
-        lxw_worksheet *ws = xlsx_.workbookAddWorksheet(workbook_, name.toUtf8().constData());
+        lxw_worksheet *ws = xlsx_.workbookAddWorksheet(workbook_.get(), name.toUtf8().constData());
         if (!ws) {
             note(LXW_ERROR_MEMORY_MALLOC_FAILED);
             return nullptr;
@@ -150,39 +148,18 @@ public:
     lxw_format *dimmed() const { return dimmed_; }
     void activate(lxw_worksheet *ws) { xlsx_.worksheetActivate(ws); }
 
-    // Closes the workbook; throws when anything failed.
-    void close(const QString &shownPath)
-    {
-        if (workbook_)
-            note(xlsx_.workbookClose(std::exchange(workbook_, nullptr)));
-        if (error_ != LXW_NO_ERROR)
-            throw notWritten(shownPath, QString::fromUtf8(xlsx_.errorText(error_)));
-    }
-
-    ~XlsxWriter()
-    {
-        if (workbook_)
-            xlsx_.workbookClose(workbook_);
-    }
-
 private:
-    void note(lxw_error e)
-    {
-        if (error_ == LXW_NO_ERROR)
-            error_ = e;
-    }
+    void note(lxw_error e) { workbook_.note(e); }
 
+    XlsxWorkbook &workbook_;
     const XlsxLibrary &xlsx_;
-    QByteArray encoded_;
-    lxw_workbook *workbook_;
     lxw_format *header_ = nullptr;
     lxw_format *dimmed_ = nullptr;
-    lxw_error error_ = LXW_NO_ERROR;
 };
 
-void writeXlsx(const QString &path, const QString &shownPath, const FindingsReport &report)
+void fillXlsx(XlsxWorkbook &workbook, const FindingsReport &report)
 {
-    XlsxWriter out(path);
+    XlsxWriter out(workbook);
     const std::vector<FormCount> counts = count_by_form(report.findings);
     if (lxw_worksheet *ws = out.sheet(countsSheetName(), kCountColumns, int(std::size(kCountColumns)),
                                       int(counts.size()) + 1)) {
@@ -220,12 +197,22 @@ void writeXlsx(const QString &path, const QString &shownPath, const FindingsRepo
             ++row;
         }
     }
-    out.close(shownPath);
 }
 
+// Written whole, as saveWhole writes: an earlier report stays when this one
+// fails, and a link of that name is replaced.
 void saveXlsx(const QString &file, const FindingsReport &report)
 {
-    saveWhole(file, [&](const QString &path) { writeXlsx(path, file, report); });
+    const XlsxLibrary &xlsx = xlsx_library();
+    XlsxWritten written;
+    try {
+        written = write_xlsx_file(xlsx, file, AtExistingName::Replace,
+                                  [&](XlsxWorkbook &workbook) { fillXlsx(workbook, report); });
+    } catch (const Failure &f) {
+        throw notWritten(file, f.description());
+    }
+    if (!written.path)
+        throw notWritten(file, written.problem);
 }
 
 // ---- .html ----------------------------------------------------------------
