@@ -117,27 +117,51 @@ QString hexEscape(const char *prefix, char16_t u, int digits)
     return QLatin1String(prefix) + QStringLiteral("%1").arg(uint(u), digits, 16, QLatin1Char('0'));
 }
 
+// Whether `escaped` would change the code unit `u`: every surrogate (lone
+// ones and the halves of a pair alike, to be told apart by the caller), and
+// with `controls` every control character.
+bool mayNeedEscape(char16_t u, bool controls)
+{
+    return QChar::isSurrogate(u) || (controls && isTerminalControl(u));
+}
+
+// Appends `u`, a code unit that is not half of a surrogate pair, as
+// `escaped` writes it.
+void appendEscaped(QString &out, char16_t u, bool controls)
+{
+    if (const int byte = platform::escaped_file_name_byte(u); byte >= 0) {
+        // A byte of a file name that is no UTF-8.
+        out += hexEscape("\\x", char16_t(byte), 2);
+    } else if (QChar::isSurrogate(u)) {
+        out += hexEscape("\\u", u, 4);
+    } else if (controls && isTerminalControl(u)) {
+        out += hexEscape("\\x", u, 2);
+    } else {
+        out += QChar(u);
+    }
+}
+
 // Shared by both escapings: `controls` also turns control characters into
-// escapes, lone surrogates always are.
+// escapes, lone surrogates always are. Most texts have nothing to escape
+// and are handed back as they are, without a copy.
 QString escaped(const QString &text, bool controls)
 {
-    QString out;
-    out.reserve(text.size());
     const int n = text.size();
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    while (i < n && !mayNeedEscape(text[i].unicode(), controls))
+        ++i;
+    if (i == n)
+        return text;
+    QString out;
+    out.reserve(n);
+    out.append(text.constData(), i);
+    for (; i < n; ++i) {
         const char16_t u = text[i].unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < n && text[i + 1].isLowSurrogate()) {
             out += text[i];
             out += text[++i];
-        } else if (const int byte = platform::escaped_file_name_byte(u); byte >= 0) {
-            // A byte of a file name that is no UTF-8.
-            out += hexEscape("\\x", char16_t(byte), 2);
-        } else if (QChar::isSurrogate(u)) {
-            out += hexEscape("\\u", u, 4);
-        } else if (controls && isTerminalControl(u)) {
-            out += hexEscape("\\x", u, 2);
         } else {
-            out += text[i];
+            appendEscaped(out, u, controls);
         }
     }
     return out;
@@ -150,6 +174,7 @@ public:
     QString render(const QString &text)
     {
         const int n = text.size();
+        out_.reserve(n);
         for (int i = 0; i < n;) {
             const QChar c = text[i];
             if (c == QLatin1Char('<')) {
@@ -190,6 +215,20 @@ private:
         std::optional<Rgb> colour;
         bool bold = false;
     };
+
+    // One code unit that is not half of a surrogate pair: the bulk of every
+    // write, appended without a string of its own.
+    void visible(QChar c)
+    {
+        if (pendingSpace_)
+            out_ += QLatin1Char(' ');
+        pendingSpace_ = false;
+        if (controls_ == Controls::Show)
+            appendEscaped(out_, c.unicode(), true);
+        else
+            out_ += c;
+        lineHasText_ = true;
+    }
 
     void visible(const QString &s)
     {
