@@ -570,6 +570,23 @@ TEST(OneReading, TheNumberOfThreadsChangesNoWriteNorPlace)
     ASSERT_EQ(failedAlone.end, CheckRunEnd::Failed);
     for (const int threads : {2, 8})
         expectSameRun(recordRun(dispatchPath("all"), threads, failing), failedAlone);
+
+    // So does a failure in the first joint check of a step: the joint check
+    // after it, which other threads may run meanwhile, is not shown.
+    Routing failingJoint = recordingRouting();
+    for (FolderStep &step : failingJoint.folderSteps)
+        for (JointCheck &joint : step.joint)
+            if (QLatin1String(joint.name) == QLatin1String("sim_check_27_12_byte"))
+                joint.run = [](const CheckContext &ctx) {
+                    ctx.sink.line("27.1 and 27.2 before the failure");
+                    throw Failure("坏了");
+                };
+    const RunRecord jointAlone = recordRun(dispatchPath("all"), 1, failingJoint);
+    ASSERT_EQ(jointAlone.end, CheckRunEnd::Failed);
+    ASSERT_TRUE(jointAlone.writes.contains("27.1 and 27.2 before the failure"));
+    EXPECT_FALSE(jointAlone.writes.join("").contains("sim_check_27_1234"));
+    for (const int threads : {2, 8})
+        expectSameRun(recordRun(dispatchPath("all"), threads, failingJoint), jointAlone);
 }
 
 TEST(OneReading, TheRunSeesTheFolderAsTheScanReadIt)

@@ -63,13 +63,18 @@ void runStep(ReportSink &sink, const FolderStep &step, const FormWorkbooks &work
         just_do_it(sink, wb.path, wb, scope, routing);
         return;
     }
-    const CheckContext context(sink, scope, workbooks);
+    // The joint checks of a step do not depend on each other: they run side
+    // by side, their lines in their order.
+    std::vector<std::function<void(ReportSink &)>> checks;
     for (const JointCheck &joint : step.joint) {
         if (!joint.run)
             continue;
-        stop_point();
-        joint.run(context);
+        checks.push_back([&joint, &scope, &workbooks](ReportSink &out) {
+            stop_point();
+            joint.run(CheckContext(out, scope, workbooks));
+        });
     }
+    run_in_order(sink, checks);
 }
 
 } // namespace
