@@ -1,6 +1,7 @@
 // tabrix-check: one check run from the command line, as the application's
 // check worker performs it; also a JSON view of how a workbook is read.
 #include "accepted_findings.h"
+#include "background_release.h"
 #include "check_run.h"
 #include "diff_output.h"
 #include "errors.h"
@@ -685,6 +686,9 @@ int checkPath(const Options &o)
 int main(int argc, char **argv)
 {
     use_large_memory_pages();
+    // The program ends after its one run: the system takes the read
+    // workbooks back then, faster than freeing them cell by cell meanwhile.
+    keep_released_workbooks_until_exit();
     platform::use_utf8_standard_streams();
     platform::keep_every_file_name_byte();
     QCoreApplication app(argc, argv);

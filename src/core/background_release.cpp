@@ -21,6 +21,13 @@ public:
     {
         std::unique_lock<std::mutex> lock(mutex_);
         bool queued = false;
+        if (keeping_) {
+            try {
+                kept_.push_back(workbook);
+                return;
+            } catch (const std::bad_alloc &) {
+            }
+        }
         if (started_ || start()) {
             try {
                 queue_.push_back(workbook);
@@ -33,6 +40,12 @@ public:
             queued_.notify_one();
         else
             freeNow(workbook);
+    }
+
+    void keepUntilExit()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        keeping_ = true;
     }
 
     void waitUntilIdle()
@@ -80,6 +93,8 @@ private:
     std::vector<const Workbook *> queue_;
     bool started_ = false;
     bool freeing_ = false;
+    bool keeping_ = false;
+    std::vector<const Workbook *> kept_; // until the process ends
 };
 
 // Never destroyed: the releasing thread may still be at work while the
@@ -96,6 +111,11 @@ std::shared_ptr<const Workbook> share_workbook(Workbook &&workbook)
 {
     return std::shared_ptr<const Workbook>(new Workbook(std::move(workbook)),
                                            [](const Workbook *wb) { releaser().release(wb); });
+}
+
+void keep_released_workbooks_until_exit()
+{
+    releaser().keepUntilExit();
 }
 
 void wait_for_released_workbooks()
