@@ -1,5 +1,5 @@
-// The reader's bulk memory: blocks of any size, the bump arena, and cell
-// lists that take their memory from the arena or the heap.
+// The reader's bulk memory: blocks of any size; sheets that outlive the
+// workbook they were read from.
 #include "test_support.h"
 #include "xls/bulk_memory.h"
 #include "xls/xls_reader.h"
@@ -11,9 +11,7 @@
 #include <vector>
 
 using namespace tabrix;
-using xls::ArenaAllocator;
 using xls::BulkBlock;
-using xls::BumpArena;
 
 namespace {
 
@@ -21,17 +19,6 @@ constexpr std::size_t kMiB = std::size_t(1) << 20;
 
 // A byte that differs between neighbouring positions and across pages.
 char patternAt(std::size_t i) { return char((i * 131 + i / 4096) & 0xFF); }
-
-RawCell numberCell(std::uint32_t row) { return {row, std::uint16_t(row % 256), CellValue::ofNumber(row + 0.5)}; }
-
-void expectNumberCells(const RawCellList &cells, std::size_t count)
-{
-    ASSERT_EQ(cells.size(), count);
-    for (std::size_t i = 0; i < count; ++i) {
-        EXPECT_EQ(cells[i].row, std::uint32_t(i));
-        EXPECT_EQ(cells[i].value.number, double(i) + 0.5);
-    }
-}
 
 } // namespace
 
@@ -53,87 +40,6 @@ TEST(BulkMemory, BlocksOfEverySizeHoldWhatIsWritten)
                 wrong += block.data()[i] != patternAt(i);
             EXPECT_EQ(wrong, 0u) << size;
         }
-    }
-}
-
-TEST(BulkMemory, ArenaHandsOutDisjointPiecesUntilFull)
-{
-    const std::size_t pieces[] = {1, 24, 100, 4096, 3 * kMiB};
-    std::size_t capacity = 0;
-    for (std::size_t bytes : pieces)
-        capacity += BumpArena::footprint(bytes);
-    BumpArena arena(capacity);
-
-    std::vector<std::pair<char *, std::size_t>> given;
-    for (std::size_t bytes : pieces) {
-        auto *p = static_cast<char *>(arena.allocate(bytes));
-        ASSERT_NE(p, nullptr) << bytes;
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
-        EXPECT_TRUE(arena.owns(p));
-        EXPECT_TRUE(arena.owns(p + bytes - 1));
-        for (const auto &[q, n] : given)
-            EXPECT_TRUE(p >= q + n || p + bytes <= q) << "pieces overlap";
-        std::fill(p, p + bytes, char(given.size() + 1));
-        given.emplace_back(p, bytes);
-    }
-    EXPECT_EQ(arena.allocate(1), nullptr) << "the arena is full";
-    for (std::size_t k = 0; k < given.size(); ++k)
-        EXPECT_EQ(std::count(given[k].first, given[k].first + given[k].second, char(k + 1)),
-                  std::ptrdiff_t(given[k].second));
-
-    const int onStack = 0;
-    const std::vector<char> onHeap(16);
-    EXPECT_FALSE(arena.owns(&onStack));
-    EXPECT_FALSE(arena.owns(onHeap.data()));
-}
-
-TEST(BulkMemory, CellListsUseTheArenaWhileItLastsAndTheHeapBeyond)
-{
-    struct Case {
-        const char *what;
-        std::size_t planned; // cells the arena is sized for
-        std::size_t pushed;
-        bool inArena; // where the cells end up
-    };
-    const Case cases[] = {
-        {"as planned", 1000, 1000, true},
-        {"fewer than planned", 1000, 10, true},
-        {"more than planned", 100, 1000, false},
-        {"arena for nothing", 0, 5, false},
-        {"big", 200000, 200000, true}, // above the size of a huge page
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        auto arena = std::make_shared<BumpArena>(BumpArena::footprint(c.planned * sizeof(RawCell)));
-        RawCellList cells{ArenaAllocator<RawCell>(arena)};
-        cells.reserve(c.planned);
-        for (std::size_t i = 0; i < c.pushed; ++i)
-            cells.push_back(numberCell(std::uint32_t(i)));
-        EXPECT_EQ(arena->owns(cells.data()), c.inArena);
-        expectNumberCells(cells, c.pushed);
-    }
-}
-
-TEST(BulkMemory, CellListsOutliveTheirArenaHandleAndCopiesUseTheHeap)
-{
-    RawCellList kept;
-    RawCellList copy;
-    {
-        auto arena = std::make_shared<BumpArena>(BumpArena::footprint(50 * sizeof(RawCell)));
-        RawCellList cells{ArenaAllocator<RawCell>(arena)};
-        cells.reserve(50);
-        for (std::uint32_t i = 0; i < 50; ++i)
-            cells.push_back({i, 0, CellValue::ofText(QStringLiteral("文本%1").arg(i))});
-        copy = RawCellList(cells);
-        EXPECT_EQ(copy.get_allocator().arena(), nullptr);
-        EXPECT_FALSE(arena->owns(copy.data()));
-        kept = std::move(cells);
-        EXPECT_TRUE(arena->owns(kept.data()));
-    }
-    for (const RawCellList *list : {&kept, &copy}) {
-        ASSERT_EQ(list->size(), 50u);
-        for (std::uint32_t i = 0; i < 50; ++i)
-            EXPECT_EQ((*list)[i].value.text, QStringLiteral("文本%1").arg(i));
     }
 }
 

@@ -6,7 +6,7 @@ namespace tabrix {
 
 Workbook loadWorkbook(const QString &path, MergedAreas merged)
 {
-    return workbookFromRaw(readXlsFile(path), path, merged);
+    return workbookFromRaw(readXlsFile(path, merged), path, merged);
 }
 
 } // namespace tabrix

@@ -46,26 +46,30 @@ SheetGrid::SheetGrid(RawSheet &&sheet, bool date1904)
 {
     // Extent: Excel row 1 down to the last value-holding row, column A to
     // the rightmost value-holding column of any row (label row included).
+    const RawCellList &cells = sheet.cells;
     long long lastRow = -1;
     int lastCol = -1;
-    for (const RawCell &c : sheet.cells) {
-        if (c.value.type == CellType::Empty)
+    std::size_t labelFirst = cells.size(); // a later record for A1 wins
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells.values_[i].type == CellType::Empty)
             continue;
-        if (c.row > std::uint32_t(kMaxRows) || c.col >= kMaxColumns)
+        const std::uint32_t row = cells.rows_[i];
+        const std::uint16_t col = cells.columns_[i];
+        if (row > std::uint32_t(kMaxRows) || col >= kMaxColumns)
             throw Failure(QStringLiteral("工作表'%1'中有超出Excel 97-2003表格范围的单元格（第%2行第%3列）")
                               .arg(name_)
-                              .arg(qulonglong(c.row) + 1)
-                              .arg(int(c.col) + 1));
-        lastRow = std::max<long long>(lastRow, c.row);
-        lastCol = std::max<int>(lastCol, c.col);
+                              .arg(qulonglong(row) + 1)
+                              .arg(int(col) + 1));
+        lastRow = std::max<long long>(lastRow, row);
+        lastCol = std::max<int>(lastCol, col);
+        if (row == 0 && col == 0)
+            labelFirst = i;
     }
     width_ = lastCol + 1;
     height_ = lastRow >= 1 ? int(lastRow) : 0;
-
-    for (const RawCell &c : sheet.cells)
-        if (c.row == 0 && c.col == 0 && c.value.type != CellType::Empty)
-            labelFirst_ = labelCellText(c.value, date1904); // a later record for A1 wins
-    store(sheet.cells, 1);
+    if (labelFirst < cells.size())
+        labelFirst_ = labelCellText(cells.values_[labelFirst], date1904);
+    store(std::move(sheet.cells), 1);
     computeColumns();
     setMergedAreas(sheet.merged);
 }
@@ -110,49 +114,73 @@ SheetGrid SheetGrid::fromRows(const QString &name, const std::vector<std::vector
     g.date1904_ = date1904;
     g.width_ = std::clamp(width, 0, int(kMaxColumns));
     g.height_ = int(std::min<std::size_t>(gridRows.size(), std::size_t(kMaxRows)));
-    std::vector<RawCell> cells;
+    RawCellList cells;
     for (int r = 0; r < g.height_; ++r) {
         const auto &row = gridRows[std::size_t(r)];
         for (int c = 0; c < g.width_ && c < int(row.size()); ++c)
             if (row[std::size_t(c)].type != CellType::Empty)
-                cells.push_back({std::uint32_t(r), std::uint16_t(c), row[std::size_t(c)]});
+                cells.add(std::uint32_t(r), std::uint16_t(c), CellValue(row[std::size_t(c)]));
     }
     g.labelFirst_ = labelCellText(labelRowFirstCell, date1904);
-    g.store(cells, 0);
+    g.store(std::move(cells), 0);
     g.computeColumns();
     return g;
 }
 
-void SheetGrid::store(std::span<RawCell> cells, std::uint32_t firstRow)
+void SheetGrid::store(RawCellList &&cells, std::uint32_t firstRow)
 {
+    const std::vector<std::uint32_t> &rows = cells.rows_;
+    const std::vector<std::uint16_t> &columns = cells.columns_;
+    const auto key = [&](std::size_t i) { return (std::uint64_t(rows[i]) << 16) | columns[i]; };
+    const std::size_t n = cells.size();
+    rowNumbers_.clear();
+    rowStart_.clear();
+    const auto noteRow = [&](std::uint32_t row, std::size_t at) {
+        if (rowNumbers_.empty() || rowNumbers_.back() != row) {
+            rowNumbers_.push_back(row);
+            rowStart_.push_back(std::uint32_t(at));
+        }
+    };
+
+    // Spreadsheet programs write every cell once, row by row and in column
+    // order: then the cells are kept as they are, and the rows above
+    // `firstRow`, which lead, are passed over.
+    bool inOrder = true;
+    for (std::size_t i = 0; i < n && inOrder; ++i)
+        inOrder = cells.values_[i].type != CellType::Empty && (i == 0 || key(i - 1) < key(i));
+    if (inOrder) {
+        const std::size_t first = std::size_t(std::partition_point(rows.begin(), rows.end(),
+                                                                   [&](std::uint32_t r) { return r < firstRow; })
+                                              - rows.begin());
+        for (std::size_t i = first; i < n; ++i)
+            noteRow(rows[i] - firstRow, i);
+        rowStart_.push_back(std::uint32_t(n));
+        if (rowNumbers_.empty())
+            rowStart_.front() = std::uint32_t(n);
+        cellColumns_ = std::move(cells.columns_);
+        cellValues_ = std::move(cells.values_);
+        return;
+    }
+
     std::vector<std::uint32_t> order;
-    order.reserve(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        if (cells[i].value.type != CellType::Empty && cells[i].row >= firstRow)
+    order.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (cells.values_[i].type != CellType::Empty && rows[i] >= firstRow)
             order.push_back(std::uint32_t(i));
-    const auto key = [&](std::uint32_t i) { return (std::uint64_t(cells[i].row) << 16) | cells[i].col; };
     const auto before = [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); };
-    // Readers give cells in row order nearly always; sort only when not.
-    if (!std::is_sorted(order.begin(), order.end(), before))
-        std::stable_sort(order.begin(), order.end(), before);
+    std::stable_sort(order.begin(), order.end(), before);
 
     cellColumns_.clear();
     cellValues_.clear();
     cellColumns_.reserve(order.size());
     cellValues_.reserve(order.size());
-    rowNumbers_.clear();
-    rowStart_.clear();
     for (std::size_t k = 0; k < order.size(); ++k) {
         if (k + 1 < order.size() && key(order[k + 1]) == key(order[k]))
             continue; // repeated position: the later cell follows
-        RawCell &c = cells[order[k]];
-        const std::uint32_t row = c.row - firstRow;
-        if (rowNumbers_.empty() || rowNumbers_.back() != row) {
-            rowNumbers_.push_back(row);
-            rowStart_.push_back(std::uint32_t(cellValues_.size()));
-        }
-        cellColumns_.push_back(c.col);
-        cellValues_.push_back(std::move(c.value));
+        const std::uint32_t i = order[k];
+        noteRow(rows[i] - firstRow, cellValues_.size());
+        cellColumns_.push_back(columns[i]);
+        cellValues_.push_back(std::move(cells.values_[i]));
     }
     rowStart_.push_back(std::uint32_t(cellValues_.size()));
 }
@@ -170,7 +198,7 @@ void SheetGrid::computeColumns()
 {
     std::vector<ColumnTally> tallies(std::size_t(width_), ColumnTally{date1904_});
     std::vector<int> stored(std::size_t(width_), 0);
-    for (std::size_t i = 0; i < cellValues_.size(); ++i) {
+    for (std::size_t i = firstCell(); i < cellValues_.size(); ++i) {
         tallies[cellColumns_[i]].add(cellValues_[i]);
         ++stored[cellColumns_[i]];
     }

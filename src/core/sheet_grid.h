@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +52,7 @@ public:
     const QString &name() const { return name_; }
     // The value-holding cells below the label row: a measure of the work a
     // sheet makes.
-    std::size_t cellCount() const { return cellValues_.size(); }
+    std::size_t cellCount() const { return cellValues_.size() - firstCell(); }
     int width() const { return width_; }
     int height() const { return height_; }
     bool date1904() const { return date1904_; }
@@ -96,7 +95,7 @@ private:
     // Keeps the value-holding cells from Excel row `firstRow` down (grid row
     // 0 = that row) in row and column order; at a repeated position the
     // later cell wins.
-    void store(std::span<RawCell> cells, std::uint32_t firstRow);
+    void store(RawCellList &&cells, std::uint32_t firstRow);
     void computeColumns();
 
     QString name_;
@@ -105,6 +104,7 @@ private:
     bool date1904_ = false;
     // Only value-holding cells are stored, row by row and in column order, so
     // a damaged sheet with one far-away cell costs no more than its cells.
+    // The label row's cells may lead, before the first grid row's.
     std::vector<std::uint16_t> cellColumns_;
     std::vector<CellValue> cellValues_;
     // Rows that hold cells, ascending, and where each one's cells begin in
@@ -112,6 +112,8 @@ private:
     // reaches row 65536 through one cell stays as small as its cells.
     std::vector<std::uint32_t> rowNumbers_;
     std::vector<std::uint32_t> rowStart_;
+    // Where the grid rows' cells begin in the above.
+    std::size_t firstCell() const { return rowStart_.empty() ? cellValues_.size() : rowStart_.front(); }
     // The stored cells of grid row `row`, as [begin, end) into the above.
     std::pair<std::uint32_t, std::uint32_t> rowCells(int row) const;
     std::vector<ColumnInfo> columns_;

@@ -23,11 +23,6 @@ struct Workbook {
     std::optional<QString> formNumber() const;
 };
 
-// Whether the grids keep their sheets' merged areas. Only a view of a sheet
-// shows them, and a large folder's sheets have millions: a check run's
-// grids go without.
-enum class MergedAreas { Kept, Dropped };
-
 // Reads a workbook file and builds every grid; throws Failure.
 Workbook loadWorkbook(const QString &path, MergedAreas merged = MergedAreas::Kept);
 Workbook workbookFromRaw(const RawWorkbook &raw, const QString &path);

@@ -1,6 +1,5 @@
 #include "biff8.h"
 
-#include "bulk_memory.h"
 #include "number_formats.h"
 #include "ordered_work.h"
 #include "read_error.h"
@@ -504,7 +503,7 @@ struct SheetCounts {
 // A quick pass over the record headers of a sheet that counts its value
 // cells and merged areas. Stops quietly at anything damaged; the real pass
 // reports it.
-SheetCounts countCells(RecordStream records)
+SheetCounts countCells(RecordStream records, MergedAreas merged)
 {
     SheetCounts count;
     int nested = 0; // substreams inside the sheet (embedded charts)
@@ -528,7 +527,7 @@ SheetCounts countCells(RecordStream records)
             break;
         case kMergedCells:
             // As many as the record holds, whatever it claims.
-            if (nested == 0 && r.length >= 2)
+            if (nested == 0 && r.length >= 2 && merged == MergedAreas::Kept)
                 count.mergedAreas += std::min<std::uint64_t>(le16(r.data), (r.length - 2) / 8);
             break;
         default:
@@ -541,8 +540,8 @@ SheetCounts countCells(RecordStream records)
 // Reads the cells of one worksheet substream.
 class SheetReader {
 public:
-    SheetReader(const Globals &g, SheetGroupTexts &texts, RawSheet &sheet)
-        : g_(g), texts_(texts), cells_(sheet.cells), merged_(sheet.merged)
+    SheetReader(const Globals &g, SheetGroupTexts &texts, RawSheet &sheet, MergedAreas merged)
+        : g_(g), texts_(texts), cells_(sheet.cells), merged_(sheet.merged), keepMerged_(merged == MergedAreas::Kept)
     {
     }
 
@@ -599,7 +598,8 @@ private:
             readFormulaString(r, records);
             break;
         case kMergedCells:
-            readMergedCells(r);
+            if (keepMerged_)
+                readMergedCells(r);
             return; // no cell: a pending formula text stays pending
         default:
             return; // formatting, blanks, CONTINUE after other records, ...
@@ -619,7 +619,7 @@ private:
     {
         if (col >= kColumnLimit)
             return;
-        cells_.push_back(RawCell{row, std::uint16_t(col), std::move(v)});
+        cells_.add(row, std::uint16_t(col), std::move(v));
     }
     void add(const Record &r, CellValue &&v) { addAt(le16(r.data), le16(r.data + 2), std::move(v)); }
     CellValue numberValue(std::uint16_t xf, double v) const
@@ -704,7 +704,7 @@ private:
         QString text;
         if (!readUnicodeString(pieces_, false, false, text))
             failDamaged(u"公式结果文本不完整");
-        cells_[std::size_t(pendingString_)].value.text = text;
+        cells_.value(std::size_t(pendingString_)).text = text;
     }
 
     // MERGEDCELLS: a count, then (first row, last row, first column, last
@@ -731,6 +731,7 @@ private:
     SheetGroupTexts &texts_;
     RawCellList &cells_;
     std::vector<MergedArea> &merged_;
+    const bool keepMerged_;
     Pieces pieces_;
     std::ptrdiff_t pendingString_ = -1;
 };
@@ -771,36 +772,27 @@ std::vector<SheetSpan> sheetSpans(const Globals &g, const unsigned char *base, q
     return spans;
 }
 
-// Reads the sheets [first, last) one after another. Their cells share one
-// arena sized by counting them first; every cell takes at least six bytes
-// of the stream, which bounds the count whatever the records claim.
+// Reads the sheets [first, last) one after another. Each sheet's lists are
+// sized by counting its cells first; every cell takes at least six bytes of
+// the stream, which bounds the count whatever the records claim.
 void readSheetGroup(const Globals &g, const unsigned char *base, const std::vector<SheetSpan> &spans,
-                    std::size_t first, std::size_t last, std::vector<RawSheet> &sheets)
+                    std::size_t first, std::size_t last, std::vector<RawSheet> &sheets, MergedAreas merged)
 {
-    std::vector<SheetCounts> counts;
-    counts.reserve(last - first);
-    std::size_t bytes = 0;
-    for (std::size_t i = first; i < last; ++i) {
-        const SheetSpan &span = spans[i];
-        counts.push_back(countCells(RecordStream(base, span.end, span.start)));
-        counts.back().cells = std::min(counts.back().cells, std::uint64_t(span.end - span.bof) / 6);
-        bytes += BumpArena::footprint(std::size_t(counts.back().cells) * sizeof(RawCell));
-    }
-    const auto arena = std::make_shared<BumpArena>(bytes);
     SheetGroupTexts texts(g.sst);
     for (std::size_t i = first; i < last; ++i) {
+        const SheetSpan &span = spans[i];
+        const SheetCounts counts = countCells(RecordStream(base, span.end, span.start), merged);
         RawSheet &sheet = sheets[i];
-        sheet.cells = RawCellList(ArenaAllocator<RawCell>(arena));
-        sheet.cells.reserve(std::size_t(counts[i - first].cells));
-        sheet.merged.reserve(std::size_t(counts[i - first].mergedAreas));
-        RecordStream records(base, spans[i].end, spans[i].start);
-        SheetReader(g, texts, sheet).read(records);
+        sheet.cells.reserve(std::size_t(std::min(counts.cells, std::uint64_t(span.end - span.bof) / 6)));
+        sheet.merged.reserve(std::size_t(counts.mergedAreas));
+        RecordStream records(base, span.end, span.start);
+        SheetReader(g, texts, sheet, merged).read(records);
     }
 }
 
 } // namespace
 
-RawWorkbook parseWorkbookStream(const QByteArray &stream)
+RawWorkbook parseWorkbookStream(const QByteArray &stream, MergedAreas merged)
 {
     const auto *base = reinterpret_cast<const unsigned char *>(stream.constData());
     const qsizetype size = stream.size();
@@ -819,7 +811,7 @@ RawWorkbook parseWorkbookStream(const QByteArray &stream)
     const std::size_t groups = (spans.size() + kGroup - 1) / kGroup;
     for_each_index(int(groups), [&](int group) {
         const std::size_t first = std::size_t(group) * kGroup;
-        readSheetGroup(g, base, spans, first, std::min(first + kGroup, spans.size()), wb.sheets);
+        readSheetGroup(g, base, spans, first, std::min(first + kGroup, spans.size()), wb.sheets, merged);
     });
     return wb;
 }

@@ -7,7 +7,8 @@
 namespace tabrix::xls {
 
 // Worksheets (hidden ones included; charts, macro and VB sheets left out) in
-// workbook order with their value cells. Throws xls::ReadError.
-RawWorkbook parseWorkbookStream(const QByteArray &stream);
+// workbook order with their value cells, and their merged areas where
+// `merged` keeps them. Throws xls::ReadError.
+RawWorkbook parseWorkbookStream(const QByteArray &stream, MergedAreas merged = MergedAreas::Kept);
 
 } // namespace tabrix::xls

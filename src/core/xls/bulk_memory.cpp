@@ -4,26 +4,6 @@
 
 #include <cstdint>
 
-// Under AddressSanitizer the arena marks what it has not handed out, and a
-// gap after every piece, as unaddressable, so that overruns are still caught.
-#if defined(__SANITIZE_ADDRESS__) // GCC
-#define TABRIX_ARENA_ASAN 1
-#elif defined(__has_feature) // Clang
-#if __has_feature(address_sanitizer)
-#define TABRIX_ARENA_ASAN 1
-#endif
-#endif
-#if defined(TABRIX_ARENA_ASAN)
-#include <sanitizer/asan_interface.h>
-#define TABRIX_ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define TABRIX_ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-constexpr std::size_t kArenaGap = 64;
-#else
-#define TABRIX_ARENA_POISON(p, n) ((void)(p), (void)(n))
-#define TABRIX_ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
-constexpr std::size_t kArenaGap = 0;
-#endif
-
 namespace tabrix::xls {
 
 namespace {
@@ -38,8 +18,6 @@ bool ownMapping(std::size_t size, BulkBlock::WhenFreed whenFreed)
     // Smaller blocks gain nothing from a mapping of their own.
     return size > kLargestFromHeap || (whenFreed == BulkBlock::WhenFreed::HandedBack && size >= kHugePage);
 }
-constexpr std::size_t kArenaAlign = alignof(std::max_align_t);
-
 std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 } // namespace
@@ -66,39 +44,6 @@ BulkBlock::~BulkBlock()
         return;
     }
     ::operator delete(data_);
-}
-
-std::size_t BumpArena::footprint(std::size_t bytes) { return roundUp(bytes, kArenaAlign) + kArenaGap; }
-
-BumpArena::BumpArena(std::size_t capacity) : block_(capacity)
-{
-    TABRIX_ARENA_POISON(block_.data(), block_.size());
-}
-
-BumpArena::~BumpArena() { TABRIX_ARENA_UNPOISON(block_.data(), block_.size()); }
-
-void *BumpArena::allocate(std::size_t bytes)
-{
-    const std::size_t need = footprint(bytes);
-    if (need < bytes || need > block_.size() - used_)
-        return nullptr;
-    char *p = block_.data() + used_;
-    used_ += need;
-    TABRIX_ARENA_UNPOISON(p, bytes);
-    return p;
-}
-
-void BumpArena::release(void *p, std::size_t bytes)
-{
-    // The space is not reused; poisoning catches any use after release.
-    TABRIX_ARENA_POISON(p, bytes);
-}
-
-bool BumpArena::owns(const void *p) const
-{
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const auto start = reinterpret_cast<std::uintptr_t>(block_.data());
-    return at >= start && at - start < block_.size();
 }
 
 } // namespace tabrix::xls

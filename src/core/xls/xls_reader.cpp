@@ -1,6 +1,7 @@
 #include "xls_reader.h"
 
 #include "biff8.h"
+#include "bulk_memory.h"
 #include "cfb.h"
 #include "errors.h"
 #include "path_kind.h"
@@ -68,7 +69,7 @@ void checkIsRegularFile(const QString &path)
 
 } // namespace
 
-RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName)
+RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName, MergedAreas merged)
 {
     if (bytes.size() > kMaxXlsFileSize)
         failReading(displayName, tooLarge());
@@ -80,7 +81,7 @@ RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName)
                 xls::fail(QStringLiteral("这是Excel 5.0/95格式（BIFF5）的工作簿，只能读取Excel 97-2003格式（BIFF8）"));
             xls::fail(QStringLiteral("不是Excel工作簿（缺少Workbook流）"));
         }
-        return xls::parseWorkbookStream(file.streamData(*workbook));
+        return xls::parseWorkbookStream(file.streamData(*workbook), merged);
     } catch (const xls::ReadError &e) {
         throw Failure(readFailure(displayName, e.reason));
     } catch (const std::bad_alloc &) {
@@ -88,7 +89,7 @@ RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName)
     }
 }
 
-RawWorkbook readXlsFile(const QString &path)
+RawWorkbook readXlsFile(const QString &path, MergedAreas merged)
 {
     checkIsRegularFile(path);
     QFile file(path);
@@ -125,7 +126,7 @@ RawWorkbook readXlsFile(const QString &path)
     if (rest < 0)
         failReading(path, QStringLiteral("读取文件时出错"));
     const qint64 got = headSize + rest;
-    return readXlsBytes(QByteArray::fromRawData(block->data(), int(got)), path);
+    return readXlsBytes(QByteArray::fromRawData(block->data(), int(got)), path, merged);
 }
 
 } // namespace tabrix

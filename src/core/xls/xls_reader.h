@@ -4,14 +4,20 @@
 // out) in workbook order with its cells. Everything is bounds-checked: a
 // damaged file fails with a Failure whose description names the file.
 #include "cell.h"
-#include "bulk_memory.h"
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tabrix {
+
+class SheetGrid;
 
 struct RawCell {
     std::uint32_t row = 0; // 0-based Excel row (0 = Excel row 1)
@@ -19,9 +25,91 @@ struct RawCell {
     CellValue value;
 };
 
-// The reader puts the cells of all sheets into one shared arena; a list
-// built elsewhere (or copied) uses the heap. Either way it is a std::vector.
-using RawCellList = std::vector<RawCell, xls::ArenaAllocator<RawCell>>;
+// The cells of one sheet in the order they were added. Values, columns and
+// rows are kept apart, the way a grid keeps its cells: a grid built from a
+// sheet whose cells come in row and column order (what spreadsheet programs
+// write) takes the values and columns over whole instead of copying them
+// cell by cell. Reading a cell gives a copy of it.
+class RawCellList {
+public:
+    RawCellList() = default;
+    RawCellList(std::initializer_list<RawCell> cells) { assign(cells.begin(), cells.end()); }
+    template <class It>
+    void assign(It first, It last)
+    {
+        clear();
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+
+    void reserve(std::size_t n)
+    {
+        rows_.reserve(n);
+        columns_.reserve(n);
+        values_.reserve(n);
+    }
+    void clear()
+    {
+        rows_.clear();
+        columns_.clear();
+        values_.clear();
+    }
+    void push_back(const RawCell &c) { add(c.row, c.col, CellValue(c.value)); }
+    void add(std::uint32_t row, std::uint16_t col, CellValue &&v)
+    {
+        rows_.push_back(row);
+        columns_.push_back(col);
+        values_.push_back(std::move(v));
+    }
+
+    std::size_t size() const { return values_.size(); }
+    bool empty() const { return values_.empty(); }
+    RawCell operator[](std::size_t i) const { return {rows_[i], columns_[i], values_[i]}; }
+    RawCell at(std::size_t i) const
+    {
+        if (i >= size())
+            throw std::out_of_range("RawCellList::at");
+        return (*this)[i];
+    }
+    // The value of cell i, to be completed in place.
+    CellValue &value(std::size_t i) { return values_[i]; }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = RawCell;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = RawCell;
+        const_iterator() = default;
+        const_iterator(const RawCellList *list, std::size_t i) : list_(list), i_(i) {}
+        RawCell operator*() const { return (*list_)[i_]; }
+        const_iterator &operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++i_;
+            return was;
+        }
+        friend bool operator==(const const_iterator &, const const_iterator &) = default;
+
+    private:
+        const RawCellList *list_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    friend class SheetGrid;
+    std::vector<std::uint32_t> rows_;
+    std::vector<std::uint16_t> columns_;
+    std::vector<CellValue> values_;
+};
 
 // A merged area of a worksheet, 0-based Excel rows and columns, both ends
 // included. Only its top-left cell holds a value.
@@ -53,11 +141,17 @@ struct RawWorkbook {
 // the file's size, so this also bounds what any file can make it take.
 inline constexpr qint64 kMaxXlsFileSize = qint64(256) << 20;
 
+// Whether a reading keeps the sheets' merged areas. Only a view of a sheet
+// shows them, and a large folder's sheets have millions: a check run goes
+// without, and then they are not even read.
+enum class MergedAreas { Kept, Dropped };
+
 // Reads the file at `path`, which must be a regular file (a link to one is
 // followed) of at most kMaxXlsFileSize bytes; throws Failure on any problem.
-RawWorkbook readXlsFile(const QString &path);
+RawWorkbook readXlsFile(const QString &path, MergedAreas merged = MergedAreas::Kept);
 // Reads workbook bytes already in memory; `displayName` names the file in
 // failure descriptions.
-RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName);
+RawWorkbook readXlsBytes(const QByteArray &bytes, const QString &displayName,
+                         MergedAreas merged = MergedAreas::Kept);
 
 } // namespace tabrix
