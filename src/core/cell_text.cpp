@@ -203,25 +203,16 @@ std::optional<PlainNumber> parsePlainNumber(QStringView text)
     return result;
 }
 
-bool isEmptyReadingText(const QString &text)
+bool isEmptyReadingWord(const QString &text)
 {
-    // The 17 non-empty ones, grouped by length: a text is compared only with
-    // those of its own length.
+    // Grouped by length: a text is compared only with those of its own
+    // length.
     static constexpr std::u16string_view kLength2[] = {u"NA"};
     static constexpr std::u16string_view kLength3[] = {u"#NA", u"N/A", u"NaN", u"n/a", u"nan"};
     static constexpr std::u16string_view kLength4[] = {u"#N/A", u"-NaN", u"-nan", u"<NA>", u"NULL", u"null"};
     static constexpr std::u16string_view kLength6[] = {u"1.#IND"};
     static constexpr std::u16string_view kLength7[] = {u"-1.#IND", u"1.#QNAN"};
     static constexpr std::u16string_view kLength8[] = {u"#N/A N/A", u"-1.#QNAN"};
-    if (text.isEmpty())
-        return true;
-    // Every one of them begins with one of these characters.
-    switch (text.front().unicode()) {
-    case '#': case '-': case '1': case '<': case 'N': case 'n':
-        break;
-    default:
-        return false;
-    }
     std::span<const std::u16string_view> candidates;
     switch (text.size()) {
     case 2: candidates = kLength2; break;
@@ -453,23 +444,6 @@ ColumnInfo ColumnTally::result() const
 }
 
 // -------------------------------------------------------------- cell text
-
-bool isEmptyValue(const CellValue &v)
-{
-    switch (v.type) {
-    case CellType::Empty:
-    case CellType::Error:
-        return true;
-    case CellType::Text:
-        return isEmptyReadingText(v.text);
-    case CellType::Number:
-    case CellType::Date:
-        return std::isnan(v.number);
-    case CellType::Logical:
-        return false;
-    }
-    return false;
-}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <string_view>
 #include <QStringView>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -42,8 +43,22 @@ inline std::u16string_view utf16View(const QString &text)
     return {reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size())};
 }
 
+// One of the 17 non-empty texts that read as an empty cell ("NA", "#N/A", ...).
+bool isEmptyReadingWord(const QString &text);
+
 // One of the 18 texts that read as an empty cell ("", "NA", "#N/A", ...).
-bool isEmptyReadingText(const QString &text);
+// Every cell's text is asked, so the texts that cannot be one are told here.
+inline bool isEmptyReadingText(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    switch (text.front().unicode()) { // every one of them begins with one of these
+    case '#': case '-': case '1': case '<': case 'N': case 'n':
+        return isEmptyReadingWord(text);
+    default:
+        return false;
+    }
+}
 
 // "TRUE"/"True"/"true" and "FALSE"/"False"/"false"; sets `value`.
 bool isLogicalWord(const QString &text, bool *value = nullptr);
@@ -84,7 +99,22 @@ struct ColumnInfo {
 // workbook's date system.
 QString cellText(const CellValue &v, const ColumnInfo &col, bool date1904);
 // True for the empty cell, an error value and the 18 empty-reading texts.
-bool isEmptyValue(const CellValue &v);
+inline bool isEmptyValue(const CellValue &v)
+{
+    switch (v.type) {
+    case CellType::Empty:
+    case CellType::Error:
+        return true;
+    case CellType::Text:
+        return isEmptyReadingText(v.text);
+    case CellType::Number:
+    case CellType::Date:
+        return std::isnan(v.number);
+    case CellType::Logical:
+        return false;
+    }
+    return false;
+}
 
 
 // The text an empty cell reads as: the one test checks use for "the cell

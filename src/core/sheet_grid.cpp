@@ -50,11 +50,18 @@ SheetGrid::SheetGrid(RawSheet &&sheet, bool date1904)
     long long lastRow = -1;
     int lastCol = -1;
     std::size_t labelFirst = cells.size(); // a later record for A1 wins
+    bool inOrder = true;
+    std::uint64_t lastKey = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells.values_[i].type == CellType::Empty)
-            continue;
         const std::uint32_t row = cells.rows_[i];
         const std::uint16_t col = cells.columns_[i];
+        const std::uint64_t key = (std::uint64_t(row) << 16) | col;
+        inOrder = inOrder && (i == 0 || lastKey < key);
+        lastKey = key;
+        if (cells.values_[i].type == CellType::Empty) {
+            inOrder = false;
+            continue;
+        }
         if (row > std::uint32_t(kMaxRows) || col >= kMaxColumns)
             throw Failure(QStringLiteral("工作表'%1'中有超出Excel 97-2003表格范围的单元格（第%2行第%3列）")
                               .arg(name_)
@@ -69,7 +76,7 @@ SheetGrid::SheetGrid(RawSheet &&sheet, bool date1904)
     height_ = lastRow >= 1 ? int(lastRow) : 0;
     if (labelFirst < cells.size())
         labelFirst_ = labelCellText(cells.values_[labelFirst], date1904);
-    store(std::move(sheet.cells), 1);
+    store(std::move(sheet.cells), 1, inOrder);
     computeColumns();
     setMergedAreas(sheet.merged);
 }
@@ -122,12 +129,12 @@ SheetGrid SheetGrid::fromRows(const QString &name, const std::vector<std::vector
                 cells.add(std::uint32_t(r), std::uint16_t(c), CellValue(row[std::size_t(c)]));
     }
     g.labelFirst_ = labelCellText(labelRowFirstCell, date1904);
-    g.store(std::move(cells), 0);
+    g.store(std::move(cells), 0, true);
     g.computeColumns();
     return g;
 }
 
-void SheetGrid::store(RawCellList &&cells, std::uint32_t firstRow)
+void SheetGrid::store(RawCellList &&cells, std::uint32_t firstRow, bool inOrder)
 {
     const std::vector<std::uint32_t> &rows = cells.rows_;
     const std::vector<std::uint16_t> &columns = cells.columns_;
@@ -145,9 +152,6 @@ void SheetGrid::store(RawCellList &&cells, std::uint32_t firstRow)
     // Spreadsheet programs write every cell once, row by row and in column
     // order: then the cells are kept as they are, and the rows above
     // `firstRow`, which lead, are passed over.
-    bool inOrder = true;
-    for (std::size_t i = 0; i < n && inOrder; ++i)
-        inOrder = cells.values_[i].type != CellType::Empty && (i == 0 || key(i - 1) < key(i));
     if (inOrder) {
         const std::size_t first = std::size_t(std::partition_point(rows.begin(), rows.end(),
                                                                    [&](std::uint32_t r) { return r < firstRow; })

@@ -94,8 +94,9 @@ private:
     friend void writeWorkbookJson(const Workbook &wb, const std::function<void(const std::string &)> &writePiece);
     // Keeps the value-holding cells from Excel row `firstRow` down (grid row
     // 0 = that row) in row and column order; at a repeated position the
-    // later cell wins.
-    void store(RawCellList &&cells, std::uint32_t firstRow);
+    // later cell wins. `inOrder`: every cell holds a value, and each lies
+    // after the one before in row and column order.
+    void store(RawCellList &&cells, std::uint32_t firstRow, bool inOrder);
     void computeColumns();
 
     QString name_;

@@ -87,11 +87,12 @@ Table extractTable(const SheetGrid &grid, int beginRow)
             if (position < 0 || isEmptyInTable(v))
                 continue;
             std::uint32_t &at = into[base + std::size_t(position)];
-            if (grid.column(col).kind != ColumnKind::Numeric) {
+            const ColumnInfo &kind = grid.columns_[std::size_t(col)];
+            if (kind.kind != ColumnKind::Numeric) {
                 at = i;
                 continue;
             }
-            CellValue read = asReadInColumn(v, grid.column(col), grid.date1904());
+            CellValue read = asReadInColumn(v, kind, grid.date1904());
             if (read.type == CellType::Empty) {
                 at = Table::kNoValue;
             } else if (sameValue(read, v)) {
