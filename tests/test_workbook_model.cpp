@@ -109,6 +109,48 @@ TEST(SheetExtent, LaterCellAtARepeatedPositionWins)
     }
 }
 
+// A grid keeps cells that come in row and column order as they are and
+// sorts any others: both give the same grid. The label row's cells lead the
+// ordered ones and take no part in the grid (its cell count, its column
+// kinds: the text in A1 must not make column A a text column).
+TEST(SheetExtent, CellsInOrderAndOutOfOrderGiveTheSameGrid)
+{
+    const struct {
+        const char *what;
+        std::vector<RawCell> inOrder;
+        std::size_t gridCells;
+    } cases[] = {
+        {"label row leading", {{0, 0, T("标签")}, {0, 1, T("x")}, {1, 0, N(1)}, {1, 1, T("a")}, {2, 1, N(2.5)}, {3, 0, N(3)}}, 4},
+        {"no label row", {{1, 0, N(1)}, {1, 2, T("b")}, {5, 0, N(2)}}, 3},
+        {"only the label row", {{0, 0, T("a")}, {0, 3, N(7)}}, 0},
+        {"rows with gaps", {{2, 0, T("甲")}, {2, 1, N(0.5)}, {9, 1, N(1)}, {9, 4, T("乙")}}, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RawSheet ordered = rawSheet({});
+        ordered.cells.assign(c.inOrder.begin(), c.inOrder.end());
+        RawSheet reversed = rawSheet({});
+        reversed.cells.assign(c.inOrder.rbegin(), c.inOrder.rend());
+        const SheetGrid a(std::move(ordered), false);
+        const SheetGrid b(std::move(reversed), false);
+        EXPECT_EQ(a.cellCount(), c.gridCells);
+        EXPECT_EQ(b.cellCount(), c.gridCells);
+        ASSERT_EQ(a.width(), b.width());
+        ASSERT_EQ(a.height(), b.height());
+        EXPECT_EQ(a.labelRowFirstText(), b.labelRowFirstText());
+        for (int col = 0; col < a.width(); ++col) {
+            EXPECT_EQ(a.column(col).kind, b.column(col).kind) << col;
+            EXPECT_EQ(a.column(col).integerForm, b.column(col).integerForm) << col;
+            for (int row = 0; row < a.height(); ++row)
+                EXPECT_EQ(a.text(row, col), b.text(row, col)) << row << "," << col;
+        }
+    }
+    const SheetGrid labelled(rawSheet({{0, 0, T("标签")}, {1, 0, N(1)}, {3, 0, N(3)}}), false);
+    EXPECT_EQ(labelled.column(0).kind, ColumnKind::Numeric);
+    EXPECT_EQ(labelled.text(0, 0), QStringLiteral("1.0"));
+    EXPECT_EQ(labelled.text(1, 0), QStringLiteral("nan"));
+}
+
 TEST(SheetExtent, FarAwayCellsFailInsteadOfAllocating)
 {
     EXPECT_THROW(SheetGrid(rawSheet({{70000, 0, N(1)}}), false), Failure);
