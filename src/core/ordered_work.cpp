@@ -40,13 +40,21 @@ void BufferedSink::replayInto(ReportSink &sink)
 }
 
 namespace {
+
 std::atomic<int> g_threads{0};
-}
+
+// A run's threads allocate all the time, and they share at most four of the
+// C library's heaps (memory_setup.h). More threads than heaps mostly wait
+// for each other's heap locks: on 13 cores a check with 13 threads took a
+// fifth more processor time than with 4, no less clock and more memory.
+constexpr int kMostRunThreads = 4;
+
+} // namespace
 
 int run_threads()
 {
     const int set = g_threads.load();
-    return set > 0 ? set : platform::allowed_core_count();
+    return set > 0 ? set : std::min(platform::allowed_core_count(), kMostRunThreads);
 }
 
 void set_run_threads(int threads)

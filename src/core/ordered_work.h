@@ -31,10 +31,10 @@ private:
     std::vector<Entry> entries_;
 };
 
-// How many threads a run uses: the machine's cores (at least one), unless
-// set otherwise.
+// How many threads a run uses: the cores the process may use, at least one
+// and at most four, unless set otherwise.
 int run_threads();
-// Sets the threads of later runs; 0 goes back to the machine's cores. For
+// Sets the threads of later runs; 0 goes back to the number above. For
 // benchmarks and tests that compare one core with all.
 void set_run_threads(int threads);
 
