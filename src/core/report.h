@@ -138,19 +138,41 @@ public:
     PlaceScope(ReportSink &sink, int sheetIndex, const QString &sheetName)
         : PlaceScope(sink, Place{sink.context().workbook, sheetName, sheetIndex, 0, -1}) {}
     // A row or cell of the sheet at work: lines written meanwhile, also by
-    // helpers that know nothing of places, carry it.
-    PlaceScope(ReportSink &sink, CellRef cell) : PlaceScope(sink, sink.context().at(cell)) {}
-    PlaceScope(ReportSink &sink, const Place &place) : sink_(sink), saved_(sink.context_)
+    // helpers that know nothing of places, carry it. Only the row and column
+    // change and come back: a check sets one for record after record, and
+    // the workbook and sheet texts stay untouched (no reference counts
+    // shared with other threads' work).
+    PlaceScope(ReportSink &sink, CellRef cell)
+        : sink_(sink), savedRow_(sink.context_.row), savedColumn_(sink.context_.column)
+    {
+        if (cell.row > 0)
+            sink_.context_.row = cell.row;
+        if (cell.column >= 0)
+            sink_.context_.column = cell.column;
+    }
+    PlaceScope(ReportSink &sink, const Place &place)
+        : sink_(sink), saved_(sink.context_), wholePlace_(true)
     {
         sink_.context_ = place;
     }
-    ~PlaceScope() { sink_.context_ = saved_; }
+    ~PlaceScope()
+    {
+        if (wholePlace_) {
+            sink_.context_ = saved_;
+        } else {
+            sink_.context_.row = savedRow_;
+            sink_.context_.column = savedColumn_;
+        }
+    }
     PlaceScope(const PlaceScope &) = delete;
     PlaceScope &operator=(const PlaceScope &) = delete;
 
 private:
     ReportSink &sink_;
-    Place saved_;
+    Place saved_; // the whole place, for a scope that set one
+    int savedRow_ = 0;
+    int savedColumn_ = -1;
+    bool wholePlace_ = false;
 };
 
 } // namespace tabrix

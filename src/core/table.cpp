@@ -238,6 +238,31 @@ const QString &Record::text(const QString &label) const
     return text(requiredColumn(*table_, label));
 }
 
+void LabelColumn::find()
+{
+    const int position = requiredColumn(*table_, *label_);
+    texts_ = &table_->columnTexts(position);
+    gridColumn_ = table_->gridColumnAt(position);
+}
+
+const QString &LabelColumn::text(const Record &record)
+{
+    if (record.table_ != table_)
+        return record.text(*label_);
+    if (!texts_)
+        find();
+    return (*texts_)[std::size_t(record.index_)];
+}
+
+CellRef LabelColumn::cell(const Record &record)
+{
+    if (record.table_ != table_)
+        return record.cell(*label_);
+    if (!texts_)
+        find();
+    return CellRef::gridCell(record.gridRow(), gridColumn_);
+}
+
 bool Record::has(const QString &label) const
 {
     return table_->hasLabel(label);

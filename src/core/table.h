@@ -37,6 +37,7 @@ public:
 
 private:
     friend class Table;
+    friend class LabelColumn;
     // Only Table::record makes records, so the index is always in range.
     Record(const Table *table, int index) : table_(table), index_(index) {}
     const Table *table_;
@@ -63,6 +64,7 @@ public:
 private:
     friend Table extractTable(const SheetGrid &grid, int beginRow);
     friend class Record;
+    friend class LabelColumn;
     // The cell texts of one table column, every record's, made the first
     // time any of them is asked for (on whichever thread asks first): the
     // checks of a sheet read the same few columns again and again, and a
@@ -91,6 +93,28 @@ private:
     QHash<QString, int> positionOfLabel_;    // the rightmost column of each label
     quint64 id_ = 0;                         // unique among the tables of a process
     std::unique_ptr<ColumnTexts[]> texts_;   // one per table column
+};
+
+// One labelled column of a table, for a pass that reads it record after
+// record: the label is looked up the first time a record asks for its text,
+// so a table without the label fails just where `Record::text` would, and
+// every later record costs an index.
+class LabelColumn {
+public:
+    // `label` must outlive the column (the checks' label constants do).
+    LabelColumn(const Table &table, const QString &label) : table_(&table), label_(&label) {}
+    // The record's cell text, as `Record::text(label)`. The record must be
+    // one of the table's.
+    const QString &text(const Record &record);
+    // The record's cell of the column, as `Record::cell(label)`.
+    CellRef cell(const Record &record);
+
+private:
+    void find();
+    const Table *table_;
+    const QString *label_;
+    int gridColumn_ = -1;
+    const std::vector<QString> *texts_ = nullptr;
 };
 
 // Table extraction with begin row N; fails when nothing remains. The table

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <vector>
@@ -38,6 +39,18 @@ const QString kUpper = QStringLiteral("上限");
 const QString kNan = QStringLiteral("nan");
 
 const QString kMultivalued = QStringLiteral("Multivalued=");
+
+// The columns the passes read record after record, each looked up the first
+// time a record asks for it.
+struct Columns {
+    explicit Columns(const Table &t)
+        : code(t, kCode), sub(t, kSub), luhao(t, kLuhao), dataType(t, kDataType), display(t, kDisplay),
+          valueType(t, kValueType), startBit(t, kStartBit), endBit(t, kEndBit), formula(t, kFormula),
+          value(t, kValue), lower(t, kLower), upper(t, kUpper)
+    {
+    }
+    LabelColumn code, sub, luhao, dataType, display, valueType, startBit, endBit, formula, value, lower, upper;
+};
 
 bool isEmptyText(const QString &text)
 {
@@ -107,8 +120,22 @@ QString removalLine(const CleanStep &step, const QString &code)
     return line_text(u"参数代号'%1'%2包含有%3").arg(code, what, removed);
 }
 
+bool holdsCrOrSpace(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c == kCR || c == kSpace; });
+}
+
 void clean(ReportSink &sink, CodeTexts &texts, std::initializer_list<CleanStep> steps, const Record &record)
 {
+    // Most records hold neither character: one look at each text first.
+    unsigned named = 0;
+    for (const CleanStep &step : steps)
+        named |= 1u << unsigned(step.field);
+    bool anything = false;
+    for (unsigned f = 0; f < 4 && !anything; ++f)
+        anything = (named >> f & 1u) && holdsCrOrSpace(texts[Cleaned(f)]);
+    if (!anything)
+        return;
     for (const CleanStep &step : steps) {
         QString &text = texts[step.field];
         if (!text.contains(step.removed))
@@ -151,7 +178,11 @@ void cleanForRecordPass(ReportSink &sink, CodeTexts &t, const Record &r, bool fo
 // A sub code "/" (no sub code) is written "1" in a combined code.
 QString combinedCode(const QString &code, const QString &sub)
 {
-    return code + QLatin1Char('/') + (sub == QLatin1String("/") ? QStringLiteral("1") : sub);
+    const QStringView ownSub = sub == QLatin1String("/") ? QStringView(u"1") : QStringView(sub);
+    QString combined;
+    combined.reserve(code.size() + 1 + ownSub.size());
+    combined.append(code).append(QLatin1Char('/')).append(ownSub);
+    return combined;
 }
 
 // The sub code of a combined code: the text after its last "/".
@@ -181,12 +212,12 @@ void checkPacketHeader(ReportSink &sink, const SheetGrid &grid, int sheetNumber)
     }
 }
 
-void checkByteTotal(ReportSink &sink, const SheetGrid &grid, const Table &table, const Scope &scope)
+void checkByteTotal(ReportSink &sink, const SheetGrid &grid, const Table &table, Columns &columns, const Scope &scope)
 {
     mpz_class total = 0;
     for (int i = 0; i < table.recordCount(); ++i) {
         const Record record = table.record(i);
-        CodeTexts t{record.text(kCode), record.text(kSub), record.text(kLuhao), {}};
+        CodeTexts t{columns.code.text(record), columns.sub.text(record), columns.luhao.text(record), {}};
         cleanForByteTotal(sink, t, record);
         // Each parameter's bytes count once: further sub codes of a bit
         // field and extra value rows add nothing.
@@ -221,12 +252,12 @@ struct Collected {
     std::vector<LuhaoEntry> luhaos;
 };
 
-Collected collectCodes(ReportSink &sink, const Table &table)
+Collected collectCodes(ReportSink &sink, const Table &table, Columns &columns)
 {
     Collected c;
     for (int i = 0; i < table.recordCount(); ++i) {
         const Record record = table.record(i);
-        CodeTexts t{record.text(kCode), record.text(kSub), record.text(kLuhao), {}};
+        CodeTexts t{columns.code.text(record), columns.sub.text(record), columns.luhao.text(record), {}};
         cleanForCollection(sink, t, record);
         const QString combined = combinedCode(t.code, t.sub);
         if (combined != QLatin1String("nan/nan"))
@@ -296,14 +327,25 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
 // ---------------------------------------------------------------------------
 // The record pass.
 
-// The nine fields that extra value rows take from their parameter's row.
+// The nine fields that extra value rows take from their parameter's row;
+// the four that the record pass cleans are kept as a clean-up pass's texts.
 struct Settings {
-    QString luhao, code, sub, dataType, display, valueType, startBit, endBit, formula;
+    CodeTexts codes;
+    QString dataType, display, valueType, startBit, endBit;
 
-    static Settings of(const Record &r)
+    static Settings of(Columns &c, const Record &r)
     {
-        return {r.text(kLuhao),    r.text(kCode),     r.text(kSub),     r.text(kDataType), r.text(kDisplay),
-                r.text(kValueType), r.text(kStartBit), r.text(kEndBit), r.text(kFormula)};
+        Settings s;
+        s.codes.luhao = c.luhao.text(r);
+        s.codes.code = c.code.text(r);
+        s.codes.sub = c.sub.text(r);
+        s.dataType = c.dataType.text(r);
+        s.display = c.display.text(r);
+        s.valueType = c.valueType.text(r);
+        s.startBit = c.startBit.text(r);
+        s.endBit = c.endBit.text(r);
+        s.codes.formula = c.formula.text(r);
+        return s;
     }
 };
 
@@ -327,23 +369,23 @@ struct Required {
 std::optional<Required> firstMissing(const Settings &s, int page)
 {
     // The lines are made only for a missing cell: most records have all.
-    const QString n = QString::number(page);
-    const auto head = [&] { return line_text(u"EXCEL表单第'%1'页的路号'%2'的参数代号").arg(n, s.luhao); };
-    if (isEmptyText(s.luhao))
-        return Required{&kLuhao, line_text(u"EXCEL表单第'%1'页的路号'nan'为空").arg(n)};
-    if (isEmptyText(s.code))
+    const auto n = [page] { return QString::number(page); };
+    const auto head = [&] { return line_text(u"EXCEL表单第'%1'页的路号'%2'的参数代号").arg(n(), s.codes.luhao); };
+    if (isEmptyText(s.codes.luhao))
+        return Required{&kLuhao, line_text(u"EXCEL表单第'%1'页的路号'nan'为空").arg(n())};
+    if (isEmptyText(s.codes.code))
         return Required{&kCode, head() + QStringLiteral("为空")};
     const std::pair<const QString *, const QString *> others[] = {
-        {&s.sub, &kSub}, {&s.dataType, &kDataType}, {&s.display, &kDisplay}, {&s.valueType, &kValueType}};
+        {&s.codes.sub, &kSub}, {&s.dataType, &kDataType}, {&s.display, &kDisplay}, {&s.valueType, &kValueType}};
     for (const auto &[text, label] : others)
         if (isEmptyText(*text))
-            return Required{label, head() + line_text(u"'%1'的").arg(s.code) + *label + QStringLiteral("为空")};
+            return Required{label, head() + line_text(u"'%1'的").arg(s.codes.code) + *label + QStringLiteral("为空")};
     return std::nullopt;
 }
 
 bool dataTypeFits(const Settings &s, const QString &combined)
 {
-    const mpz_class n = luhao_byte_count(s.luhao);
+    const mpz_class n = luhao_byte_count(s.codes.luhao);
     // "其它" alone is a lower bound; "其它类型" needs exactly 3 bytes.
     if (s.dataType == u"其它")
         return n >= 3;
@@ -376,9 +418,12 @@ Proofreader proofreaderOf(const QString &valueType)
 
 class RecordPass {
 public:
-    RecordPass(ReportSink &sink, const Table &table, int page, const Scope &scope)
-        : sink_(sink), table_(table), page_(page), scope_(scope), remembered_(Settings::of(table.record(0)))
+    // The first record's settings are read before any record's line: a
+    // table without one of their columns fails there.
+    RecordPass(ReportSink &sink, const Table &table, Columns &columns, int page, const Scope &scope)
+        : sink_(sink), table_(table), columns_(columns), page_(page), scope_(scope), remembered_(table.record(0))
     {
+        Settings::of(columns_, remembered_);
     }
 
     void run()
@@ -389,44 +434,43 @@ public:
 
 private:
     // Extra value rows of a multi-valued parameter leave the 路号 and the
-    // other settings empty; they take those of the last row with a 路号.
+    // other settings empty; they take those of the last row with a 路号
+    // (the first row's, before one), its code marked as multi-valued.
     Settings fill(const Record &record)
     {
-        if (!isEmptyText(record.text(kLuhao))) {
-            Settings own = Settings::of(record);
-            remembered_ = own;
-            remembered_.code = kMultivalued + own.code;
-            return own;
+        if (!isEmptyText(columns_.luhao.text(record))) {
+            remembered_ = record;
+            multivalued_ = true;
+            return Settings::of(columns_, record);
         }
-        const QString code = record.text(kCode);
+        const QString &code = columns_.code.text(record);
         if (!isEmptyText(code))
             sink_.line(line_text(u"路号为空，但参数代号'%1'不为空").arg(code), record.cell(kCode));
-        return remembered_;
+        Settings taken = Settings::of(columns_, remembered_);
+        if (multivalued_)
+            taken.codes.code.prepend(kMultivalued);
+        return taken;
     }
 
     void checkRecord(const Record &record)
     {
         Settings s = fill(record);
-        CodeTexts t{s.code, s.sub, s.luhao, s.formula};
-        cleanForRecordPass(sink_, t, record, scope_.formula);
-        s.code = t.code;
-        s.sub = t.sub;
-        s.luhao = t.luhao;
-        s.formula = t.formula;
+        cleanForRecordPass(sink_, s.codes, record, scope_.formula);
+        CodeTexts &t = s.codes;
 
-        if (s.formula.count(QLatin1Char('(')) != s.formula.count(QLatin1Char(')')))
-            sink_.line(line_text(u"参数代号'%1'的转换公式'('与')'个数不一样").arg(s.code), record.cell(kFormula));
+        if (t.formula.count(QLatin1Char('(')) != t.formula.count(QLatin1Char(')')))
+            sink_.line(line_text(u"参数代号'%1'的转换公式'('与')'个数不一样").arg(t.code), record.cell(kFormula));
 
         if (const std::optional<Required> missing = firstMissing(s, page_)) {
             sink_.line(missing->line, record.cell(*missing->label));
             return;
         }
 
-        if (s.sub == QLatin1String("/"))
-            s.sub = QStringLiteral("1");
-        const QString combined = s.code + QLatin1Char('/') + s.sub;
+        if (t.sub == QLatin1String("/"))
+            t.sub = QStringLiteral("1");
+        QString combined = combinedCode(t.code, t.sub);
         if (!dataTypeFits(s, combined))
-            sink_.line(line_text(u"参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, s.luhao),
+            sink_.line(line_text(u"参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, t.luhao),
                        record.cell(kDataType));
 
         const Proofreader proofreader = proofreaderOf(s.valueType);
@@ -435,23 +479,27 @@ private:
             return;
         }
         ParameterTexts p;
-        p.text = {s.luhao,    combined,  s.sub,    s.dataType,         s.display,          s.valueType,
-                  s.startBit, s.endBit, record.text(kValue), record.text(kLower), record.text(kUpper), s.formula};
-        if (!columns_)
-            columns_ = proofreaderColumns(table_);
-        p.column = *columns_;
+        p.text = {std::move(t.luhao),      std::move(combined),      std::move(t.sub),         std::move(s.dataType),
+                  std::move(s.display),    std::move(s.valueType),   std::move(s.startBit),    std::move(s.endBit),
+                  columns_.value.text(record), columns_.lower.text(record), columns_.upper.text(record),
+                  std::move(t.formula)};
+        if (!proofreaderColumns_)
+            proofreaderColumns_ = proofreaderColumns(table_);
+        p.column = *proofreaderColumns_;
         const PlaceScope atRecord(sink_, record.row());
         proofreader(sink_, p);
     }
 
     ReportSink &sink_;
     const Table &table_;
+    Columns &columns_;
     const int page_;
     const Scope &scope_;
-    Settings remembered_;
+    Record remembered_;
+    bool multivalued_ = false;
     // Found when the first record reaches a proofreader: a table without
     // 值 or a limit column fails there, not before.
-    std::optional<std::array<int, 12>> columns_;
+    std::optional<std::array<int, 12>> proofreaderColumns_;
 };
 
 } // namespace
@@ -494,10 +542,11 @@ void check(const CheckContext &ctx, int sheetIndex)
         checkPacketHeader(sink, grid, page);
 
     const Table &table = grid.table(table_begin_row(form));
+    Columns columns(table);
     if (form31)
-        checkByteTotal(sink, grid, table, scope);
+        checkByteTotal(sink, grid, table, columns, scope);
 
-    const Collected collected = collectCodes(sink, table);
+    const Collected collected = collectCodes(sink, table, columns);
     reportRepeatsInSheet(sink, collected.codes);
     checkLuhaoList(sink, collected.luhaos, form31);
 
@@ -505,7 +554,7 @@ void check(const CheckContext &ctx, int sheetIndex)
         sink.line(QStringLiteral("请确认导出的excel是否正确，检测到内容为空"));
         return;
     }
-    RecordPass(sink, table, page, scope).run();
+    RecordPass(sink, table, columns, page, scope).run();
 }
 
 } // namespace tabrix::check_25_31

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace tabrix::check_25_31_bit {
@@ -50,26 +51,44 @@ ListItem itemOf(const Record &record, const QString &label)
     }
 }
 
-// One field of a parameter split into bit fields, and where it stands.
+// One field of a parameter split into bit fields, and where it stands: a
+// row of the sheet at `sheet`, which the collection keeps.
 struct BitRecord {
     QString luhao, code, sub, dataType, startBit, endBit;
     ListItem luhaoItem, codeItem, typeItem;
-    Place row;
+    const Place *sheet;
+    int excelRow;
     int subColumn, startColumn, endColumn;
 
-    Place cell(int column) const { return row.at(CellRef{0, column}); }
+    Place row() const { return sheet->at(CellRef{excelRow, -1}); }
+    Place cell(int column) const { return sheet->at(CellRef{excelRow, column}); }
 };
 
 // A combined code of the whole workbook and where it occurs.
 struct FormCode {
     QString combined;
-    Place place;
+    const Place *sheet;
+    CellRef cell;
+
+    Place place() const { return sheet->at(cell); }
 };
 
 struct Collection {
+    std::deque<Place> sheets; // one per sheet read; records point into it
     std::vector<BitRecord> bits;
     std::vector<FormCode> codes;
     bool ended = false; // the check ended early with a line
+};
+
+// The columns read record after record, each looked up the first time a
+// record asks for it.
+struct Columns {
+    explicit Columns(const Table &t)
+        : luhao(t, kLuhao), code(t, kCode), sub(t, kSub), dataType(t, kDataType), valueType(t, kValueType),
+          startBit(t, kStartBit), endBit(t, kEndBit)
+    {
+    }
+    LabelColumn luhao, code, sub, dataType, valueType, startBit, endBit;
 };
 
 // Reads every sheet's table; ends early at a sheet that is not a form sheet
@@ -77,19 +96,20 @@ struct Collection {
 Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
 {
     Collection c;
-    c.ended = !forEachFormSheet(sink, workbook, [&](int, const SheetGrid &grid, const Place &) {
+    c.ended = !forEachFormSheet(sink, workbook, [&](int, const SheetGrid &grid, const Place &sheet) {
         const Table &table = grid.table(beginRow);
+        const Place *here = &c.sheets.emplace_back(sheet);
+        Columns columns(table);
         for (int i = 0; i < table.recordCount(); ++i) {
             const Record r = table.record(i);
-            const QString luhao = r.text(kLuhao);
-            const QString code = r.text(kCode);
-            QString sub = r.text(kSub);
-            const QString dataType = r.text(kDataType);
-            const QString valueType = r.text(kValueType);
-            const QString startBit = r.text(kStartBit);
-            const QString endBit = r.text(kEndBit);
-            const Place row = sink.context().at(r.row());
-            const Place subCell = sink.context().at(r.cell(kSub));
+            const QString &luhao = columns.luhao.text(r);
+            const QString &code = columns.code.text(r);
+            QString sub = columns.sub.text(r);
+            const QString &dataType = columns.dataType.text(r);
+            const QString &valueType = columns.valueType.text(r);
+            const QString &startBit = columns.startBit.text(r);
+            const QString &endBit = columns.endBit.text(r);
+            const CellRef subCell = columns.sub.cell(r);
 
             if (sub.contains(u'\r')) {
                 sink.line(line_text(u"参数代号'%1'的子代号包含有换行符").arg(code), subCell);
@@ -107,12 +127,12 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
                     return false;
                 }
                 c.bits.push_back({luhao, code, sub, dataType, startBit, endBit, itemOf(r, kLuhao), itemOf(r, kCode),
-                                  itemOf(r, kDataType), row, subCell.column, r.cell(kStartBit).column,
-                                  r.cell(kEndBit).column});
+                                  itemOf(r, kDataType), here, subCell.row, subCell.column,
+                                  columns.startBit.cell(r).column, columns.endBit.cell(r).column});
             }
             const QString combined = code + QLatin1Char('/') + (sub == QLatin1String("/") ? QStringLiteral("1") : sub);
             if (combined != QLatin1String("nan/nan"))
-                c.codes.push_back({combined, sink.context().at(r.cell(kCode))});
+                c.codes.push_back({combined, here, columns.code.cell(r)});
         }
         return true;
     });
@@ -164,7 +184,7 @@ void checkBitLayout(ReportSink &sink, const std::vector<BitRecord> &bits, std::s
     const QString &code = first.code;
     const std::optional<int> bytes = check_25_31::data_type_bytes(first.dataType);
     if (!bytes) {
-        sink.line(line_text(u"参数代号'%1'的数据类型'%2'错误").arg(code, first.dataType), first.row);
+        sink.line(line_text(u"参数代号'%1'的数据类型'%2'错误").arg(code, first.dataType), first.row());
         return;
     }
     for (std::size_t k = begin; k < end; ++k)
@@ -207,14 +227,14 @@ void checkGroup(ReportSink &sink, const std::vector<BitRecord> &bits, std::size_
     if (!allSame(bits, begin, end, &BitRecord::luhaoItem))
         sink.line(line_text(u"子代号连续，但参数代号'%1'的路号'%2'不同")
                       .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::luhaoItem)),
-                  first.row);
+                  first.row());
     if (!allSame(bits, begin, end, &BitRecord::codeItem))
         sink.line(line_text(u"子代号连续，但参数代号'%1'不同").arg(braceSetOf(bits, begin, end, &BitRecord::codeItem)),
-                  first.row);
+                  first.row());
     if (!allSame(bits, begin, end, &BitRecord::typeItem))
         sink.line(line_text(u"子代号连续，但参数代号'%1'的数据类型'%2'不同")
                       .arg(first.code, braceSetOf(bits, begin, end, &BitRecord::typeItem)),
-                  first.row);
+                  first.row());
     for (std::size_t k = begin + 1; k < end; ++k)
         if (readInteger(bits[k].sub) != readInteger(bits[k - 1].sub) + 1)
             sink.line(line_text(u"参数代号'%1'的子代号不连续").arg(first.code), bits[k].cell(bits[k].subColumn));
@@ -232,7 +252,7 @@ void reportRepeatsInWorkbook(ReportSink &sink, const std::vector<FormCode> &code
         const int n = count.value(codes[i].combined);
         if (n > 1)
             sink.line(line_text(u"参数代号'%1'在%2单整单中重复出现%3次").arg(codes[i].combined, form, QString::number(n)),
-                      codes[i].place);
+                      codes[i].place());
     }
 }
 

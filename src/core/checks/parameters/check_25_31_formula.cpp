@@ -82,14 +82,20 @@ private:
     QHash<QString, Known> known_;
 };
 
-void checkRecord(ReportSink &sink, FormulaOutcomes &outcomes, const Record &record)
+// The columns each record is read from.
+struct Columns {
+    explicit Columns(const Table &t) : luhao(t, kLuhaoLabel), code(t, kCodeLabel), formula(t, kFormulaLabel) {}
+    LabelColumn luhao, code, formula;
+};
+
+void checkRecord(ReportSink &sink, FormulaOutcomes &outcomes, Columns &columns, const Record &record)
 {
     // Every line about this formula, the translator's warnings included,
     // points at its cell.
-    const PlaceScope atFormula(sink, record.cell(kFormulaLabel));
-    const QString luhao = record.text(kLuhaoLabel);
-    const QString code = record.text(kCodeLabel);
-    const QString formula = cleanedFormula(record.text(kFormulaLabel));
+    const PlaceScope atFormula(sink, columns.formula.cell(record));
+    const QString &luhao = columns.luhao.text(record);
+    const QString &code = columns.code.text(record);
+    const QString formula = cleanedFormula(columns.formula.text(record));
     if (isEmptyCellText(formula) || formula == QLatin1String("/"))
         return;
     if (!formula.contains(QLatin1Char('y')) && !formula.contains(QLatin1Char('Y'))) {
@@ -121,8 +127,9 @@ void check(const CheckContext &ctx)
             return true;
         for (const QString &label : {kLuhaoLabel, kCodeLabel, kFormulaLabel})
             table.require(label);
+        Columns columns(table);
         for (int i = 0; i < table.recordCount(); ++i)
-            checkRecord(sink, outcomes, table.record(i));
+            checkRecord(sink, outcomes, columns, table.record(i));
         return true;
     });
 }
