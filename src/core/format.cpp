@@ -197,20 +197,20 @@ double outOfRangeDecimal(const std::string &body, bool negative)
 
 } // namespace
 
-std::optional<Number> try_parse_number(const QString &text, NumberMode mode)
+std::optional<Number> try_parse_number(QStringView text, NumberMode mode)
 {
-    int from = 0;
-    int to = text.size();
+    qsizetype from = 0;
+    qsizetype to = text.size();
     while (from < to && isBlank(text[from]))
         ++from;
     while (to > from && isBlank(text[to - 1]))
         --to;
 
     const bool negative = from < to && text[from] == QLatin1Char('-');
-    const int bodyFrom = negative ? from + 1 : from;
+    const qsizetype bodyFrom = negative ? from + 1 : from;
     int digits = 0;
     int dots = 0;
-    for (int i = bodyFrom; i < to; ++i) {
+    for (qsizetype i = bodyFrom; i < to; ++i) {
         if (isAsciiDigit(text[i]))
             ++digits;
         else if (text[i] == QLatin1Char('.'))
@@ -222,16 +222,16 @@ std::optional<Number> try_parse_number(const QString &text, NumberMode mode)
         return std::nullopt;
 
     // Every character of the body is an ASCII digit or the dot.
-    const int length = to - bodyFrom;
+    const qsizetype length = to - bodyFrom;
     if (dots == 0 && length <= 18) {
         // Fits a 64-bit integer: read without going through a string.
         long long v = 0;
-        for (int i = bodyFrom; i < to; ++i)
+        for (qsizetype i = bodyFrom; i < to; ++i)
             v = v * 10 + (text[i].unicode() - u'0');
         return Number(negative ? -v : v);
     }
     std::string body(std::size_t(length), '0');
-    for (int i = 0; i < length; ++i)
+    for (qsizetype i = 0; i < length; ++i)
         body[std::size_t(i)] = char(text[bodyFrom + i].unicode());
     if (dots == 0) {
         mpz_class v(body, 10);

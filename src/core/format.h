@@ -86,7 +86,7 @@ private:
 // mode) throws Failure.
 Number parse_number(const QString &text, NumberMode mode);
 // The same without failing: nothing for a text that is not a number.
-std::optional<Number> try_parse_number(const QString &text, NumberMode mode);
+std::optional<Number> try_parse_number(QStringView text, NumberMode mode);
 
 // ---------------------------------------------------------------------------
 // Collections inside report lines.

@@ -120,9 +120,11 @@ QString removalLine(const CleanStep &step, const QString &code)
     return line_text(u"参数代号'%1'%2包含有%3").arg(code, what, removed);
 }
 
-bool holdsCrOrSpace(const QString &text)
+// Whether a text may hold a carriage return or a space: no character at or
+// below the space means it holds neither.
+bool mayHoldCrOrSpace(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c == kCR || c == kSpace; });
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= u' '; });
 }
 
 void clean(ReportSink &sink, CodeTexts &texts, std::initializer_list<CleanStep> steps, const Record &record)
@@ -133,7 +135,7 @@ void clean(ReportSink &sink, CodeTexts &texts, std::initializer_list<CleanStep> 
         named |= 1u << unsigned(step.field);
     bool anything = false;
     for (unsigned f = 0; f < 4 && !anything; ++f)
-        anything = (named >> f & 1u) && holdsCrOrSpace(texts[Cleaned(f)]);
+        anything = (named >> f & 1u) && mayHoldCrOrSpace(texts[Cleaned(f)]);
     if (!anything)
         return;
     for (const CleanStep &step : steps) {
@@ -173,16 +175,6 @@ void cleanForRecordPass(ReportSink &sink, CodeTexts &t, const Record &r, bool fo
               r);
     else
         cleanForCollection(sink, t, r);
-}
-
-// A sub code "/" (no sub code) is written "1" in a combined code.
-QString combinedCode(const QString &code, const QString &sub)
-{
-    const QStringView ownSub = sub == QLatin1String("/") ? QStringView(u"1") : QStringView(sub);
-    QString combined;
-    combined.reserve(code.size() + 1 + ownSub.size());
-    combined.append(code).append(QLatin1Char('/')).append(ownSub);
-    return combined;
 }
 
 // The sub code of a combined code: the text after its last "/".
@@ -259,7 +251,7 @@ Collected collectCodes(ReportSink &sink, const Table &table, Columns &columns)
         const Record record = table.record(i);
         CodeTexts t{columns.code.text(record), columns.sub.text(record), columns.luhao.text(record), {}};
         cleanForCollection(sink, t, record);
-        const QString combined = combinedCode(t.code, t.sub);
+        const QString combined = combined_code(t.code, t.sub);
         if (combined != QLatin1String("nan/nan"))
             c.codes.emplace_back(combined, record);
         if (!isEmptyText(t.luhao))
@@ -468,7 +460,7 @@ private:
 
         if (t.sub == QLatin1String("/"))
             t.sub = QStringLiteral("1");
-        QString combined = combinedCode(t.code, t.sub);
+        QString combined = combined_code(t.code, t.sub);
         if (!dataTypeFits(s, combined))
             sink_.line(line_text(u"参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, t.luhao),
                        record.cell(kDataType));
@@ -503,6 +495,17 @@ private:
 };
 
 } // namespace
+
+QString combined_code(const QString &code, const QString &sub)
+{
+    const QStringView ownSub = sub == QLatin1String("/") ? QStringView(u"1") : QStringView(sub);
+    // Made for every record: written in place, one allocation.
+    QString combined(code.size() + 1 + ownSub.size(), Qt::Uninitialized);
+    QChar *out = std::copy(code.begin(), code.end(), combined.data());
+    *out++ = QLatin1Char('/');
+    std::copy(ownSub.begin(), ownSub.end(), out);
+    return combined;
+}
 
 std::optional<int> data_type_bytes(const QString &dataType)
 {

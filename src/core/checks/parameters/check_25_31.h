@@ -21,6 +21,10 @@ void check(const CheckContext &ctx, int sheetIndex);
 // (单字 1, 双字 2, 单精 4, 双精 8, 四字 4, 其它 3); nothing for any other.
 std::optional<int> data_type_bytes(const QString &dataType);
 
+// A parameter's code and sub code as one: "TM01/2"; the sub code "/" (no
+// sub code) is written "1".
+QString combined_code(const QString &code, const QString &sub);
+
 // The grid row at which the parameter table of a form begins.
 int table_begin_row(const QString &form);
 

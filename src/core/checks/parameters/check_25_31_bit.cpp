@@ -130,7 +130,7 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
                                   itemOf(r, kDataType), here, subCell.row, subCell.column,
                                   columns.startBit.cell(r).column, columns.endBit.cell(r).column});
             }
-            const QString combined = code + QLatin1Char('/') + (sub == QLatin1String("/") ? QStringLiteral("1") : sub);
+            const QString combined = check_25_31::combined_code(code, sub);
             if (combined != QLatin1String("nan/nan"))
                 c.codes.push_back({combined, here, columns.code.cell(r)});
         }

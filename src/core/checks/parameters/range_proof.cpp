@@ -4,6 +4,7 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tabrix::range_proof {
@@ -68,7 +69,10 @@ QString normal_limit(const QString &limit)
     const bool signOnly = limit.startsWith(QLatin1Char('>')) || limit.startsWith(QLatin1Char('<'));
     if (!signOnly || limit.midRef(1, 1) == QLatin1String("="))
         return limit;
-    return limit.left(1) + QLatin1Char(' ') + limit.mid(1);
+    QString normal;
+    normal.reserve(limit.size() + 1);
+    normal.append(limit.front()).append(QLatin1Char(' ')).append(QStringView(limit).mid(1));
+    return normal;
 }
 
 bool exceeds_bits(const Number &x, const mpz_class &bits)
@@ -114,7 +118,7 @@ void RecordView::set(const QString &name, const QString &value)
             return;
         }
     }
-    values_.emplace_back(name, value);
+    values_.append({name, value});
 }
 
 std::optional<QString> RecordView::value(QStringView name) const
@@ -122,6 +126,8 @@ std::optional<QString> RecordView::value(QStringView name) const
     for (const auto &[key, held] : values_)
         if (key == name)
             return held;
+    if (byteCount_ && name == u"n")
+        return QString::fromStdString(byteCount_->get_str(10));
     using F = ParamField;
     static const std::pair<QStringView, ParamField> kFields[] = {
         {u"code", F::Code},          {u"value_type", F::ValueType}, {u"value", F::Value},
@@ -136,10 +142,8 @@ std::optional<QString> RecordView::value(QStringView name) const
 
 const mpz_class &RecordView::byteCount()
 {
-    if (!byteCount_) {
+    if (!byteCount_)
         byteCount_ = luhao_byte_count(p_[ParamField::Luhao]);
-        set(QStringLiteral("n"), QString::fromStdString(byteCount_->get_str(10)));
-    }
     return *byteCount_;
 }
 
@@ -158,12 +162,12 @@ QString RecordView::fill(QStringView pattern) const
     return named_line_text(pattern, [this](QStringView name) { return value(name); });
 }
 
-Number RecordView::readNumber(const QString &text, NumberMode mode, const QString &what) const
+Number RecordView::readNumber(QStringView text, NumberMode mode, const QString &what) const
 {
     return readNumber(text, mode, [&] { return what; });
 }
 
-Number RecordView::readNumber(const QString &text, NumberMode mode, const std::function<QString()> &what) const
+Number RecordView::readNumber(QStringView text, NumberMode mode, const std::function<QString()> &what) const
 {
     if (auto number = try_parse_number(text, mode))
         return std::move(*number);
@@ -251,9 +255,9 @@ struct Side {
     ParamField field;
     QString word;  // 下限, 上限
     QString name;  // the placeholder holding its quoted text: lower, upper
-    QString text;  // as passed, normal form from the last pre-check on
-    QString part;  // number part of the normal form
-    QString digits; // number part without its notation letter ("H", "b")
+    QString text;       // as passed, normal form from the last pre-check on
+    QStringView part;   // number part of the normal form (in `text`)
+    QStringView digits; // number part without its notation letter ("H", "b")
 };
 
 using Sides = std::array<Side, 2>; // lower, upper
@@ -316,8 +320,8 @@ std::optional<Verdict> limitPrechecks(RecordView &r, Sides &sides)
 
     for (Side &s : sides) {
         s.text = normal_limit(s.text);
-        s.part = s.text.mid(2);
-        s.digits = s.part.left(qMax(0, s.part.size() - 1));
+        s.part = QStringView(s.text).mid(2);
+        s.digits = s.part.left(qMax(qsizetype(0), s.part.size() - 1));
         r.set(s.name, s.text);
     }
     return std::nullopt;
@@ -331,7 +335,7 @@ bool greater(const Number &a, const Number &b)
 mpz_class readHex(const RecordView &r, const Side &side)
 {
     mpz_class value;
-    const std::string digits = side.digits.toStdString();
+    const std::string digits = side.digits.toUtf8().toStdString();
     if (digits.empty() || value.set_str(digits, 16) != 0)
         throw Failure(r.fill(u"参数代号'{code}'的") + quotedSide(side, r) + QStringLiteral("没有可读的十六进制数字"));
     return value;
@@ -351,12 +355,25 @@ Verdict notationLetterAndDigits(RecordView &r, const Sides &sides, QChar letter,
     return std::nullopt;
 }
 
+// Whether a text is as upper-casing leaves it. Plain ASCII without a small
+// letter is, without making the upper-case copy.
+bool isUpperCase(QStringView text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    });
+    if (plain)
+        return true;
+    const QString whole = text.toString();
+    return whole == whole.toUpper();
+}
+
 // The upper-case, "H" and hexadecimal digit rules of a hexadecimal (or
 // other) range.
 Verdict hexNotation(RecordView &r, const Sides &sides)
 {
     for (const Side &s : sides)
-        if (s.part != s.part.toUpper())
+        if (!isUpperCase(s.part))
             return sideAt(r, s, u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'未大写");
     return notationLetterAndDigits(
         r, sides, QLatin1Char('H'), u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'后未添加'H'",
@@ -391,7 +408,7 @@ Verdict byteHex(RecordView &r, const Sides &sides)
         return v;
     if (r.withoutFormula()) {
         for (const Side &s : sides)
-            if (mpz_class(s.digits.size()) > 2 * r.byteCount())
+            if (mpz_class(long(s.digits.size())) > 2 * r.byteCount())
                 return sideAt(r, s, u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'超过路号的字节数'{n}'");
     }
     if (readHex(r, sides[0]) > readHex(r, sides[1]))
@@ -462,7 +479,7 @@ Verdict bitBinary(RecordView &r, const Sides &sides, const mpz_class &width)
             in_bin_num, u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'字符{c}取值超过0~1"))
         return v;
     for (const Side &s : sides)
-        if (mpz_class(s.digits.size()) > width)
+        if (mpz_class(long(s.digits.size())) > width)
             return sideAt(r, s, kBitFieldExceeded);
     return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <array>
 #include <functional>
 #include <cstddef>
@@ -118,9 +119,9 @@ public:
 
     // Reads a number; a text that is not one ends the run with a description
     // that names the parameter and what was being read.
-    Number readNumber(const QString &text, NumberMode mode, const QString &what) const;
+    Number readNumber(QStringView text, NumberMode mode, const QString &what) const;
     // The same, with the name of the text made only for the failure.
-    Number readNumber(const QString &text, NumberMode mode, const std::function<QString()> &what) const;
+    Number readNumber(QStringView text, NumberMode mode, const std::function<QString()> &what) const;
     // Exceeds the byte bound 2^(8n) - 1. The bound does not exist for a byte
     // count below 1, and asking for it then ends the run.
     bool exceedsByteBound(const Number &x);
@@ -131,8 +132,9 @@ private:
     const ParameterTexts &p_;
     std::optional<mpz_class> byteCount_;
     std::optional<mpz_class> byteBits_; // 8 × byteCount_, once a bound is asked for
-    // Few per record, so a list: looked up only when a line is written.
-    std::vector<std::pair<QString, QString>> values_;
+    // Few per record, so a list kept beside the record: looked up only when
+    // a line is written. The byte count's value {n} is written out then too.
+    QVarLengthArray<std::pair<QString, QString>, 6> values_;
 };
 
 // Runs `rules` on one record and writes the line of its finding, if any.
