@@ -283,11 +283,43 @@ TEST(ParameterSheetLuhao, MalformedAndDiscontinuous路号)
         {"following sub codes bridge a gap", F25, {at("A", "0-1", "双字节", "1"), at("A", "4-5", "双字节", "2")}, {}},
         {"一 byte 路号 is not tested against the next", F25, {at("A", "0-0"), at("B", "7-8", "双字节")}, {}},
         {"continuous", F25, {at("A", "0-1", "双字节"), at("B", "2-5", "四字节"), at("C", "6-6")}, {}},
+        {"byte numbers with leading zeros follow on", F25, {at("A", "0-01", "双字节"), at("B", "002-3", "双字节")}, {}},
+        {"byte numbers beyond eighteen digits", F25,
+         {at("A", "9999999999999999998-9999999999999999999", "双字节"),
+          at("B", "10000000000000000000-10000000000000000001", "双字节"),
+          at("C", "10000000000000000003-10000000000000000004", "双字节")},
+         {"起始路号不是0",
+          "参数代号'C/1'路号'10000000000000000003-10000000000000000004'与上一个参数代号'B/1'的路号'"
+          "10000000000000000000-10000000000000000001'" + tail25}},
     };
     for (const auto &c : cases) {
         SheetSpec s{c.records};
         s.header.dataLength = "6";
         EXPECT_EQ(checkLines(c.form, s), c.expected) << c.name;
+    }
+}
+
+TEST(ParameterSheetLuhao, GapBetweenSubCodesThatAreNoNumbersEndsTheRunNamingTheSubCode)
+{
+    const struct {
+        const char *name;
+        QString sub1, sub2;
+        QString failure;
+    } cases[] = {
+        {"first is no number", "x", "2", "无法将'x'读作整数"},
+        {"second is no number", "1", "y", "无法将'y'读作整数"},
+        {"second is empty", "1", "", "无法将'nan'读作整数"},
+        {"neither is a number", "x", "y", "无法将'y'读作整数"},
+    };
+    for (const auto &c : cases) {
+        RecordingSink sink;
+        SheetSpec s{{at("A", "0-1", "双字节", c.sub1), at("A", "5-6", "双字节", c.sub2)}};
+        try {
+            checkLines(sink, F25, {s});
+            ADD_FAILURE() << c.name << ": the run went on";
+        } catch (const Failure &f) {
+            EXPECT_EQ(f.description(), c.failure) << c.name;
+        }
     }
 }
 

@@ -91,6 +91,12 @@ LuhaoParts luhao_format(const QString &text)
     return {p.start.toString(), p.end.toString(), byteCountOf(p)};
 }
 
+LuhaoPieceViews luhao_piece_views(const QString &text)
+{
+    const LuhaoPieces p = luhaoPieces(text);
+    return {p.start, p.end, byteCountOf(p)};
+}
+
 mpz_class luhao_byte_count(const QString &text)
 {
     return byteCountOf(luhaoPieces(text));

@@ -30,6 +30,14 @@ struct LuhaoParts {
 // "1-2-3" -> "1", "2-3", 0; "A-3" -> "A", "3", 0. Throws Failure for two
 // pieces of which one is empty ("5-", "-5", "-").
 LuhaoParts luhao_format(const QString &text);
+// The same pieces as views into `text`, which must outlive them: for a check
+// that splits every 路号 of a sheet and quotes the pieces only in findings.
+struct LuhaoPieceViews {
+    QStringView start;
+    QStringView end;
+    mpz_class byteCount;
+};
+LuhaoPieceViews luhao_piece_views(const QString &text);
 // luhao_format(text).byteCount, without making the two pieces.
 mpz_class luhao_byte_count(const QString &text);
 

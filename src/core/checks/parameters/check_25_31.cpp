@@ -178,9 +178,9 @@ void cleanForRecordPass(ReportSink &sink, CodeTexts &t, const Record &r, bool fo
 }
 
 // The sub code of a combined code: the text after its last "/".
-QString subOfCombined(const QString &combined)
+QStringView subOfCombined(const QString &combined)
 {
-    return combined.mid(combined.lastIndexOf(QLatin1Char('/')) + 1);
+    return QStringView(combined).mid(combined.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -282,35 +282,62 @@ mpz_class readInteger(const QString &text)
     return parse_number(text, NumberMode::Integer).integer();
 }
 
+// The value of a text of one to eighteen ASCII digits; nothing for any other.
+std::optional<long long> shortDigitsValue(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    long long value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// Whether integer text `b` is integer text `a` plus one. Plain short digits
+// are read as they stand; any other text is read as an integer, which ends
+// the run when it is none.
+bool followsOn(QStringView a, QStringView b)
+{
+    const std::optional<long long> x = shortDigitsValue(a);
+    const std::optional<long long> y = shortDigitsValue(b);
+    if (x && y)
+        return *x + 1 == *y;
+    return readInteger(a.toString()) + 1 == readInteger(b.toString());
+}
+
 void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool form31)
 {
-    std::vector<LuhaoParts> parts;
+    // Views into the entries' 路号 texts.
+    std::vector<LuhaoPieceViews> parts;
     parts.reserve(list.size());
     for (const LuhaoEntry &e : list) {
-        parts.push_back(luhao_format(e.luhao));
-        const LuhaoParts &p = parts.back();
+        parts.push_back(luhao_piece_views(e.luhao));
+        const LuhaoPieceViews &p = parts.back();
         if (p.byteCount < 1)
             sink.line(line_text(u"参数代号'%1'的路号'%2'的起始路号'%3'大于结束路号'%4'或其他错误")
-                          .arg(e.combined, e.luhao, p.start, p.end),
+                          .arg(e.combined, e.luhao, p.start.toString(), p.end.toString()),
                       e.record.cell(kLuhao));
     }
 
     const QString tail = form31 ? QStringLiteral("不连续") : QStringLiteral("不连续，请确认是否是一个二次复用的起始路号");
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i == 0 && parts[0].start != QLatin1String("0"))
+        if (i == 0 && parts[0].start != u"0")
             sink.line(QStringLiteral("起始路号不是0"), list[0].record.cell(kLuhao));
         if (i + 1 == list.size())
             break;
         // A 路号 of one byte is never tested against the next one.
         if (parts[i].byteCount <= 1)
             continue;
-        if (readInteger(parts[i].end) + 1 == readInteger(parts[i + 1].start))
+        if (followsOn(parts[i].end, parts[i + 1].start))
             continue;
-        if (readInteger(subOfCombined(list[i].combined)) + 1 == readInteger(subOfCombined(list[i + 1].combined)))
+        if (followsOn(subOfCombined(list[i].combined), subOfCombined(list[i + 1].combined)))
             continue;
         sink.line(line_text(u"参数代号'%1'路号'%2-%3'与上一个参数代号'%4'的路号'%5-%6'")
-                          .arg(list[i + 1].combined, parts[i + 1].start, parts[i + 1].end, list[i].combined,
-                               parts[i].start, parts[i].end)
+                          .arg(list[i + 1].combined, parts[i + 1].start.toString(), parts[i + 1].end.toString(),
+                               list[i].combined, parts[i].start.toString(), parts[i].end.toString())
                       + tail,
                   list[i + 1].record.cell(kLuhao));
     }
