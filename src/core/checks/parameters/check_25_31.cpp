@@ -263,6 +263,7 @@ Collected collectCodes(ReportSink &sink, const Table &table, Columns &columns)
 void reportRepeatsInSheet(ReportSink &sink, const std::vector<std::pair<QString, Record>> &codes)
 {
     QHash<QString, int> count;
+    count.reserve(int(codes.size()));
     std::vector<std::size_t> firstSeen;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         int &n = count[codes[i].first];
@@ -354,17 +355,18 @@ struct Settings {
 
     static Settings of(Columns &c, const Record &r)
     {
-        Settings s;
-        s.codes.luhao = c.luhao.text(r);
-        s.codes.code = c.code.text(r);
-        s.codes.sub = c.sub.text(r);
-        s.dataType = c.dataType.text(r);
-        s.display = c.display.text(r);
-        s.valueType = c.valueType.text(r);
-        s.startBit = c.startBit.text(r);
-        s.endBit = c.endBit.text(r);
-        s.codes.formula = c.formula.text(r);
-        return s;
+        // Read in this order: a table without some of the columns fails
+        // naming the first of them.
+        const QString &luhao = c.luhao.text(r);
+        const QString &code = c.code.text(r);
+        const QString &sub = c.sub.text(r);
+        const QString &dataType = c.dataType.text(r);
+        const QString &display = c.display.text(r);
+        const QString &valueType = c.valueType.text(r);
+        const QString &startBit = c.startBit.text(r);
+        const QString &endBit = c.endBit.text(r);
+        const QString &formula = c.formula.text(r);
+        return {{code, sub, luhao, formula}, dataType, display, valueType, startBit, endBit};
     }
 };
 

@@ -162,17 +162,10 @@ QString RecordView::fill(QStringView pattern) const
     return named_line_text(pattern, [this](QStringView name) { return value(name); });
 }
 
-Number RecordView::readNumber(QStringView text, NumberMode mode, const QString &what) const
+void RecordView::failToRead(NumberMode mode, const QString &what) const
 {
-    return readNumber(text, mode, [&] { return what; });
-}
-
-Number RecordView::readNumber(QStringView text, NumberMode mode, const std::function<QString()> &what) const
-{
-    if (auto number = try_parse_number(text, mode))
-        return std::move(*number);
     const QString kind = mode == NumberMode::Integer ? QStringLiteral("整数") : QStringLiteral("数字");
-    throw Failure(fill(u"参数代号'{code}'的") + what() + QStringLiteral("无法读作") + kind);
+    throw Failure(fill(u"参数代号'{code}'的") + what + QStringLiteral("无法读作") + kind);
 }
 
 bool RecordView::exceedsByteBound(const Number &x)
@@ -238,8 +231,8 @@ Verdict bits_out_of_place(RecordView &r, const mpz_class &start, const mpz_class
 
 mpz_class read_bit(const RecordView &r, ParamField field, const QString &word)
 {
-    const QString what = line_text(u"%1'%2'").arg(word, r[field]);
-    return r.readNumber(r[field], NumberMode::Integer, what).integer();
+    return r.readNumber(r[field], NumberMode::Integer, [&] { return line_text(u"%1'%2'").arg(word, r[field]); })
+        .integer();
 }
 
 // ---------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #include <QStringView>
 #include <QVarLengthArray>
 #include <array>
-#include <functional>
 #include <cstddef>
 #include <gmpxx.h>
 #include <optional>
@@ -118,10 +117,15 @@ public:
     Finding at(ParamField field, QStringView pattern) const { return {fill(pattern), field}; }
 
     // Reads a number; a text that is not one ends the run with a description
-    // that names the parameter and what was being read.
-    Number readNumber(QStringView text, NumberMode mode, const QString &what) const;
-    // The same, with the name of the text made only for the failure.
-    Number readNumber(QStringView text, NumberMode mode, const std::function<QString()> &what) const;
+    // that names the parameter and what was being read, `what()`: made only
+    // for the failure, as most records' numbers read.
+    template <class What>
+    Number readNumber(QStringView text, NumberMode mode, const What &what) const
+    {
+        if (auto number = try_parse_number(text, mode))
+            return std::move(*number);
+        failToRead(mode, what());
+    }
     // Exceeds the byte bound 2^(8n) - 1. The bound does not exist for a byte
     // count below 1, and asking for it then ends the run.
     bool exceedsByteBound(const Number &x);
@@ -129,6 +133,8 @@ public:
     void write(ReportSink &sink, const Verdict &verdict) const;
 
 private:
+    [[noreturn]] void failToRead(NumberMode mode, const QString &what) const;
+
     const ParameterTexts &p_;
     std::optional<mpz_class> byteCount_;
     std::optional<mpz_class> byteBits_; // 8 × byteCount_, once a bound is asked for

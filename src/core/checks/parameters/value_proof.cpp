@@ -71,8 +71,7 @@ Verdict hexNotation(RecordView &r)
 
 Number readValue(const RecordView &r, NumberMode mode)
 {
-    const QString what = line_text(u"值'%1'").arg(r[F::Value]);
-    return r.readNumber(r[F::Value], mode, what);
+    return r.readNumber(r[F::Value], mode, [&] { return line_text(u"值'%1'").arg(r[F::Value]); });
 }
 
 bool moreDigitsThan(const QString &digits, const mpz_class &limit)
