@@ -5,6 +5,22 @@
 # the Windows programs and runs every test program under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Disk: a run from a fresh clone leaves about 3.3 GB in its build folders
+# and needs some 0.7 GB more while a Wine test's prefix is there (measured,
+# with a margin). Build folders already there count towards it.
+need_mb=4500
+have_mb=0
+for folder in build build-sanitize build-fuzz build-windows build-windows-next; do
+  if [ -d "$folder" ]; then have_mb=$((have_mb + $(du -sm "$folder" | cut -f1))); fi
+done
+free_mb=$(df -Pm . | awk 'NR == 2 { print $4 }')
+echo "Disk: a whole run needs about $need_mb MB in $PWD; $free_mb MB free, $have_mb MB in its build folders"
+if ((free_mb + have_mb < need_mb)); then
+  echo "Not enough free disk: $((need_mb - have_mb)) MB needed, $free_mb MB free. Nothing was built." >&2
+  exit 1
+fi
+
 bash scripts/setup.sh
 jobs=$(nproc)
 

@@ -64,6 +64,15 @@ tabrix_wine_env() {
   ) 9>"$WINEPREFIX/.tabrix-lock"
 }
 
+# Ends Wine in WINEPREFIX and removes the prefix: a fresh prefix made for
+# one test (some 700 MB, Wine's own DLLs copied in) once that test has
+# passed. A test that fails leaves its prefix to look into.
+tabrix_remove_wine_prefix() {
+  "$tabrix_wineserver" -k 2>/dev/null || true
+  "$tabrix_wineserver" -w 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+
 # The Windows spelling of a path on this machine (Wine's drive Z: is /).
 tabrix_windows_path() {
   local absolute

@@ -76,6 +76,7 @@ check_sample_folder "$(tabrix_windows_path "$build/dist/tabrix-check.exe")"
 
 # --- the Linux program's output and exports, byte for byte ------------------
 bash scripts/windows/same-as-linux.sh "$linux_build" "$build"
+tabrix_remove_wine_prefix
 
 # --- the installer, in a fresh prefix -----------------------------------------
 # The uninstaller runs from a copy of itself and returns at once: the test
@@ -107,6 +108,7 @@ check_sample_folder "$installed\\tabrix-check.exe"
 [ ! -e "$installed_unix" ] || fail "$installed is still there after uninstalling: $(ls "$installed_unix")"
 [ -z "$(registry_value "$uninstall_key" DisplayVersion)" ] || fail "Add/Remove Programs still lists Tabrix"
 echo "Installer: installs version $version silently, the installed programs run, the uninstaller removes them"
+tabrix_remove_wine_prefix
 
 # --- the update hand-over, in a fresh prefix ---------------------------------
 bash scripts/windows/update-handover.sh "$build" "$linux_build"

@@ -169,3 +169,4 @@ within 180 "the window of version $next_version" shown_window '^Tabrix$'
 said=$(installed_version)
 [ "$said" = "$next_version" ] || fail "the installed tabrix-check.exe says '$said', not $next_version"
 say "upgrade.bat installed $next_version silently and started it; the installed tabrix-check.exe says $next_version"
+tabrix_remove_wine_prefix
