@@ -6,10 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Disk: a run from a fresh clone leaves about 3.3 GB in its build folders
-# and needs some 0.7 GB more while a Wine test's prefix is there (measured,
-# with a margin). Build folders already there count towards it.
-need_mb=4500
+# Disk: a run from a fresh clone leaves 3.2 GB in its build folders and
+# takes 4.0 GB at its most, while the update hand-over's Wine prefix is
+# there (measured; asked for with a margin). Build folders already there
+# count towards it.
+need_mb=5000
 have_mb=0
 for folder in build build-sanitize build-fuzz build-windows build-windows-next; do
   if [ -d "$folder" ]; then have_mb=$((have_mb + $(du -sm "$folder" | cut -f1))); fi
