@@ -46,6 +46,10 @@ Table extractTable(const SheetGrid &grid, int beginRow)
     std::vector<int> keptRows;
     std::vector<bool> columnUsed(std::size_t(width), false);
     const auto firstStored = std::lower_bound(grid.rowNumbers_.begin(), grid.rowNumbers_.end(), std::uint32_t(first));
+    // Which cells from the first row on the table holds, told once per cell.
+    const std::uint32_t firstCell =
+        grid.rowStart_.empty() ? 0 : grid.rowStart_[std::size_t(firstStored - grid.rowNumbers_.begin())];
+    std::vector<bool> held(grid.cellValues_.size() - firstCell, false);
     for (auto row = firstStored; row != grid.rowNumbers_.end(); ++row) {
         const int r = int(*row);
         bool any = false;
@@ -53,6 +57,7 @@ Table extractTable(const SheetGrid &grid, int beginRow)
         for (auto i = begin; i < end; ++i) {
             if (grid.cellColumns_[i] < width && !isEmptyInTable(grid.cellValues_[i])) {
                 any = true;
+                held[i - firstCell] = true;
                 columnUsed[grid.cellColumns_[i]] = true;
             }
         }
@@ -81,14 +86,15 @@ Table extractTable(const SheetGrid &grid, int beginRow)
         into.resize(base + columns, Table::kNoValue);
         const auto [begin, end] = rowCells(r);
         for (auto i = begin; i < end; ++i) {
+            if (!held[i - firstCell])
+                continue;
             const int col = grid.cellColumns_[i];
             const int position = positionOf[std::size_t(col)];
             const CellValue &v = grid.cellValues_[i];
-            if (position < 0 || isEmptyInTable(v))
-                continue;
             std::uint32_t &at = into[base + std::size_t(position)];
             const ColumnInfo &kind = grid.columns_[std::size_t(col)];
-            if (kind.kind != ColumnKind::Numeric) {
+            // A number (not a number is empty) stays as it is in any column.
+            if (kind.kind != ColumnKind::Numeric || (v.type == CellType::Number && v.text.isNull())) {
                 at = i;
                 continue;
             }

@@ -309,11 +309,11 @@ bool readUnicodeString(Pieces &in, bool shortCount, bool allowExtras, QString &o
 // per string instead of an allocation each.
 class SharedStrings {
 public:
-    // Bounds for `bytes` of table: every string takes at least 3 bytes, and
-    // every character at least one.
-    void reserveFor(std::uint64_t bytes)
+    // Bounds for `bytes` of table holding `declared` strings: every string
+    // takes at least 3 bytes, and every character at least one.
+    void reserveFor(std::uint64_t bytes, std::uint32_t declared)
     {
-        starts_.reserve(std::size_t(bytes / 3 + 2));
+        starts_.reserve(std::size_t(std::min<std::uint64_t>(declared, bytes / 3) + 1));
         chars_.reserve(std::size_t(bytes));
     }
     bool readString(Pieces &in)
@@ -419,7 +419,7 @@ void readSst(const Record &r, RecordStream &records, Globals &g)
     // The declared count is only a hint; what the record and its CONTINUE
     // records can hold bounds the table. Reserving that once keeps it from
     // growing by doubling (and copying) past its real size.
-    g.sst.reserveFor(in.totalSize());
+    g.sst.reserveFor(in.totalSize(), declared);
     for (std::uint32_t i = 0; i < declared && !in.atEnd(); ++i) {
         if (!g.sst.readString(in))
             failDamaged(u"共享字符串表不完整");
