@@ -50,27 +50,29 @@ SheetGrid::SheetGrid(RawSheet &&sheet, bool date1904)
     long long lastRow = -1;
     int lastCol = -1;
     std::size_t labelFirst = cells.size(); // a later record for A1 wins
+    // In order: the runs' rows rise, and within a run the columns.
     bool inOrder = true;
-    std::uint64_t lastKey = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::uint32_t row = cells.rows_[i];
-        const std::uint16_t col = cells.columns_[i];
-        const std::uint64_t key = (std::uint64_t(row) << 16) | col;
-        inOrder = inOrder && (i == 0 || lastKey < key);
-        lastKey = key;
-        if (cells.values_[i].type == CellType::Empty) {
-            inOrder = false;
-            continue;
+    for (std::size_t run = 0; run < cells.runs_.size(); ++run) {
+        const std::uint32_t row = cells.runs_[run].row;
+        const std::size_t end = run + 1 < cells.runs_.size() ? cells.runs_[run + 1].first : cells.size();
+        inOrder = inOrder && (run == 0 || cells.runs_[run - 1].row < row);
+        for (std::size_t i = cells.runs_[run].first; i < end; ++i) {
+            const std::uint16_t col = cells.columns_[i];
+            inOrder = inOrder && (i == cells.runs_[run].first || cells.columns_[i - 1] < col);
+            if (cells.values_[i].type == CellType::Empty) {
+                inOrder = false;
+                continue;
+            }
+            if (row > std::uint32_t(kMaxRows) || col >= kMaxColumns)
+                throw Failure(QStringLiteral("工作表'%1'中有超出Excel 97-2003表格范围的单元格（第%2行第%3列）")
+                                  .arg(name_)
+                                  .arg(qulonglong(row) + 1)
+                                  .arg(int(col) + 1));
+            lastRow = std::max<long long>(lastRow, row);
+            lastCol = std::max<int>(lastCol, col);
+            if (row == 0 && col == 0)
+                labelFirst = i;
         }
-        if (row > std::uint32_t(kMaxRows) || col >= kMaxColumns)
-            throw Failure(QStringLiteral("工作表'%1'中有超出Excel 97-2003表格范围的单元格（第%2行第%3列）")
-                              .arg(name_)
-                              .arg(qulonglong(row) + 1)
-                              .arg(int(col) + 1));
-        lastRow = std::max<long long>(lastRow, row);
-        lastCol = std::max<int>(lastCol, col);
-        if (row == 0 && col == 0)
-            labelFirst = i;
     }
     width_ = lastCol + 1;
     height_ = lastRow >= 1 ? int(lastRow) : 0;
@@ -136,9 +138,7 @@ SheetGrid SheetGrid::fromRows(const QString &name, const std::vector<std::vector
 
 void SheetGrid::store(RawCellList &&cells, std::uint32_t firstRow, bool inOrder)
 {
-    const std::vector<std::uint32_t> &rows = cells.rows_;
     const std::vector<std::uint16_t> &columns = cells.columns_;
-    const auto key = [&](std::size_t i) { return (std::uint64_t(rows[i]) << 16) | columns[i]; };
     const std::size_t n = cells.size();
     rowNumbers_.clear();
     rowStart_.clear();
@@ -153,11 +153,9 @@ void SheetGrid::store(RawCellList &&cells, std::uint32_t firstRow, bool inOrder)
     // order: then the cells are kept as they are, and the rows above
     // `firstRow`, which lead, are passed over.
     if (inOrder) {
-        const std::size_t first = std::size_t(std::partition_point(rows.begin(), rows.end(),
-                                                                   [&](std::uint32_t r) { return r < firstRow; })
-                                              - rows.begin());
-        for (std::size_t i = first; i < n; ++i)
-            noteRow(rows[i] - firstRow, i);
+        for (const RawCellList::RowRun &run : cells.runs_)
+            if (run.row >= firstRow)
+                noteRow(run.row - firstRow, run.first);
         rowStart_.push_back(std::uint32_t(n));
         if (rowNumbers_.empty())
             rowStart_.front() = std::uint32_t(n);
@@ -166,6 +164,12 @@ void SheetGrid::store(RawCellList &&cells, std::uint32_t firstRow, bool inOrder)
         return;
     }
 
+    std::vector<std::uint32_t> rows(n);
+    for (std::size_t run = 0; run < cells.runs_.size(); ++run) {
+        const std::size_t end = run + 1 < cells.runs_.size() ? cells.runs_[run + 1].first : n;
+        std::fill(rows.begin() + cells.runs_[run].first, rows.begin() + std::ptrdiff_t(end), cells.runs_[run].row);
+    }
+    const auto key = [&](std::size_t i) { return (std::uint64_t(rows[i]) << 16) | columns[i]; };
     std::vector<std::uint32_t> order;
     order.reserve(n);
     for (std::size_t i = 0; i < n; ++i)

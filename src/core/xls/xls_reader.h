@@ -25,11 +25,12 @@ struct RawCell {
     CellValue value;
 };
 
-// The cells of one sheet in the order they were added. Values, columns and
-// rows are kept apart, the way a grid keeps its cells: a grid built from a
-// sheet whose cells come in row and column order (what spreadsheet programs
-// write) takes the values and columns over whole instead of copying them
-// cell by cell. Reading a cell gives a copy of it.
+// The cells of one sheet in the order they were added. Values and columns
+// are kept apart, the way a grid keeps its cells, and rows once for each run
+// of cells in the same row: a grid built from a sheet whose cells come in
+// row and column order (what spreadsheet programs write) takes them over
+// whole instead of copying them cell by cell. Reading a cell gives a copy of
+// it.
 class RawCellList {
 public:
     RawCellList() = default;
@@ -44,27 +45,27 @@ public:
 
     void reserve(std::size_t n)
     {
-        rows_.reserve(n);
         columns_.reserve(n);
         values_.reserve(n);
     }
     void clear()
     {
-        rows_.clear();
+        runs_.clear();
         columns_.clear();
         values_.clear();
     }
     void push_back(const RawCell &c) { add(c.row, c.col, CellValue(c.value)); }
     void add(std::uint32_t row, std::uint16_t col, CellValue &&v)
     {
-        rows_.push_back(row);
+        if (runs_.empty() || runs_.back().row != row)
+            runs_.push_back({row, std::uint32_t(values_.size())});
         columns_.push_back(col);
         values_.push_back(std::move(v));
     }
 
     std::size_t size() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
-    RawCell operator[](std::size_t i) const { return {rows_[i], columns_[i], values_[i]}; }
+    RawCell operator[](std::size_t i) const { return {rowOf(i), columns_[i], values_[i]}; }
     RawCell at(std::size_t i) const
     {
         if (i >= size())
@@ -106,7 +107,21 @@ public:
 
 private:
     friend class SheetGrid;
-    std::vector<std::uint32_t> rows_;
+    // Cells [first, the next run's first) are in `row`.
+    struct RowRun {
+        std::uint32_t row;
+        std::uint32_t first;
+    };
+    std::uint32_t rowOf(std::size_t i) const
+    {
+        std::size_t low = 0, high = runs_.size(); // the last run whose first is at most i
+        while (high - low > 1) {
+            const std::size_t mid = (low + high) / 2;
+            (runs_[mid].first <= i ? low : high) = mid;
+        }
+        return runs_[low].row;
+    }
+    std::vector<RowRun> runs_;
     std::vector<std::uint16_t> columns_;
     std::vector<CellValue> values_;
 };
