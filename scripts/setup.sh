@@ -18,6 +18,8 @@ packages=(
   desktop-file-utils appstream
   time
   clang libclang-rt-14-dev
+  # Links the Linux builds with debug information (CMakeLists.txt).
+  lld
   libreoffice-calc-nogui
   # The findings report's picture: LibreOffice prints it, pdftoppm draws it.
   poppler-utils

@@ -6,10 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Disk: a run from a fresh clone leaves 3.2 GB in its build folders and
-# takes 4.0 GB at its most, while the update hand-over's Wine prefix is
-# there (measured; asked for with a margin). Build folders already there
-# count towards it.
+# Disk: a run from a fresh clone leaves about 3.0 GB in its build folders
+# and takes about 3.8 GB at its most, while the update hand-over's Wine
+# prefix is there (measured; asked for with a margin). Build folders
+# already there count towards it.
 need_mb=5000
 have_mb=0
 for folder in build build-sanitize build-fuzz build-windows build-windows-next; do
