@@ -120,13 +120,6 @@ QString removalLine(const CleanStep &step, const QString &code)
     return line_text(u"参数代号'%1'%2包含有%3").arg(code, what, removed);
 }
 
-// Whether a text may hold a carriage return or a space: no character at or
-// below the space means it holds neither.
-bool mayHoldCrOrSpace(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= u' '; });
-}
-
 void clean(ReportSink &sink, CodeTexts &texts, std::initializer_list<CleanStep> steps, const Record &record)
 {
     // Most records hold neither character: one look at each text first.
@@ -135,7 +128,7 @@ void clean(ReportSink &sink, CodeTexts &texts, std::initializer_list<CleanStep> 
         named |= 1u << unsigned(step.field);
     bool anything = false;
     for (unsigned f = 0; f < 4 && !anything; ++f)
-        anything = (named >> f & 1u) && mayHoldCrOrSpace(texts[Cleaned(f)]);
+        anything = (named >> f & 1u) && range_proof::may_hold_cr_or_space(texts[Cleaned(f)]);
     if (!anything)
         return;
     for (const CleanStep &step : steps) {
@@ -422,17 +415,17 @@ using Proofreader = void (*)(ReportSink &, const ParameterTexts &);
 Proofreader proofreaderOf(const QString &valueType)
 {
     struct Route {
-        const char16_t *valueType;
+        QStringView valueType;
         Proofreader proofreader;
     };
-    static const Route kRoutes[] = {
+    static constexpr Route kRoutes[] = {
         {u"字节/值", &value_proof::bytevalue_proofreader},
         {u"位/值", &value_proof::bitvalue_proofreader},
         {u"字节/范围", &range_proof::byterange_proofreader},
         {u"位/范围", &range_proof::bitrange_proofreader},
     };
     for (const Route &r : kRoutes)
-        if (valueType == QStringView(r.valueType))
+        if (valueType == r.valueType)
             return r.proofreader;
     return nullptr;
 }
@@ -539,15 +532,15 @@ QString combined_code(const QString &code, const QString &sub)
 std::optional<int> data_type_bytes(const QString &dataType)
 {
     struct Width {
-        const char16_t *prefix;
+        QStringView prefix;
         int bytes;
     };
-    static const Width kWidths[] = {
+    static constexpr Width kWidths[] = {
         {u"单字", 1}, {u"双字", 2}, {u"单精", 4}, {u"双精", 8}, {u"四字", 4}, {u"其它", 3},
     };
     const QStringView prefix = QStringView(dataType).left(2);
     for (const Width &w : kWidths)
-        if (prefix == QStringView(w.prefix))
+        if (prefix == w.prefix)
             return w.bytes;
     return std::nullopt;
 }

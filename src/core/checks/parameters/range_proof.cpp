@@ -69,9 +69,11 @@ QString normal_limit(const QString &limit)
     const bool signOnly = limit.startsWith(QLatin1Char('>')) || limit.startsWith(QLatin1Char('<'));
     if (!signOnly || limit.midRef(1, 1) == QLatin1String("="))
         return limit;
-    QString normal;
-    normal.reserve(limit.size() + 1);
-    normal.append(limit.front()).append(QLatin1Char(' ')).append(QStringView(limit).mid(1));
+    QString normal(limit.size() + 1, Qt::Uninitialized);
+    QChar *out = normal.data();
+    *out++ = limit.front();
+    *out++ = QLatin1Char(' ');
+    std::copy(limit.begin() + 1, limit.end(), out);
     return normal;
 }
 
@@ -286,12 +288,14 @@ std::optional<Verdict> limitPrechecks(RecordView &r, Sides &sides)
     sides = {Side{F::Lower, QStringLiteral("下限"), QStringLiteral("lower"), r[F::Lower], {}, {}},
              Side{F::Upper, QStringLiteral("上限"), QStringLiteral("upper"), r[F::Upper], {}, {}}};
 
-    for (const Side &s : sides)
-        if (s.text.contains(QLatin1Char('\r')))
-            return sideAt(r, s, u"参数代号'{code}'的{side}中包含换行符");
-    for (const Side &s : sides)
-        if (s.text.contains(QLatin1Char(' ')))
-            return sideAt(r, s, u"参数代号'{code}'的{side}'{limit}'中包含空格");
+    if (may_hold_cr_or_space(sides[0].text) || may_hold_cr_or_space(sides[1].text)) {
+        for (const Side &s : sides)
+            if (s.text.contains(QLatin1Char('\r')))
+                return sideAt(r, s, u"参数代号'{code}'的{side}中包含换行符");
+        for (const Side &s : sides)
+            if (s.text.contains(QLatin1Char(' ')))
+                return sideAt(r, s, u"参数代号'{code}'的{side}'{limit}'中包含空格");
+    }
 
     const bool lowerSlash = is_slash(sides[0].text);
     const bool upperSlash = is_slash(sides[1].text);

@@ -18,6 +18,8 @@
 #include <QVarLengthArray>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <gmpxx.h>
 #include <optional>
 
@@ -79,6 +81,28 @@ QString normal_limit(const QString &limit);
 // bits, decided from the bit length so that no bound is ever built: a 路号
 // of billions of bytes costs nothing. `bits` must not be negative.
 bool exceeds_bits(const Number &x, const mpz_class &bits);
+
+// Whether a text may hold a carriage return or a space: a text with no
+// character at or below the space holds neither, and most cell texts are
+// told so at the cost of one look at each character.
+inline bool may_hold_cr_or_space(QStringView text)
+{
+    // Four characters at a time: a 16-bit lane below 0x21 leaves its top
+    // bit set in (x - 0x21 per lane) & ~x.
+    constexpr std::uint64_t kLanes = 0x0001000100010001u;
+    const char16_t *chars = text.utf16();
+    qsizetype i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t x;
+        std::memcpy(&x, chars + i, sizeof x);
+        if ((x - kLanes * 0x21) & ~x & (kLanes * 0x8000))
+            return true;
+    }
+    for (; i < text.size(); ++i)
+        if (chars[i] <= u' ')
+            return true;
+    return false;
+}
 
 // A start or end bit that is not given: "/", empty text or an empty cell.
 bool bit_is_empty(const QString &text);
