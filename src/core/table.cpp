@@ -246,9 +246,9 @@ const QString &Record::text(const QString &label) const
 
 void LabelColumn::find()
 {
-    const int position = requiredColumn(*table_, *label_);
-    texts_ = &table_->columnTexts(position);
-    gridColumn_ = table_->gridColumnAt(position);
+    position_ = requiredColumn(*table_, *label_);
+    texts_ = &table_->columnTexts(position_);
+    gridColumn_ = table_->gridColumnAt(position_);
 }
 
 const QString &LabelColumn::text(const Record &record)
@@ -258,6 +258,15 @@ const QString &LabelColumn::text(const Record &record)
     if (!texts_)
         find();
     return (*texts_)[std::size_t(record.index_)];
+}
+
+const CellValue &LabelColumn::value(const Record &record)
+{
+    if (record.table_ != table_)
+        return record.value(*label_);
+    if (!texts_)
+        find();
+    return record.value(position_);
 }
 
 CellRef LabelColumn::cell(const Record &record)

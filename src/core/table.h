@@ -108,11 +108,14 @@ public:
     const QString &text(const Record &record);
     // The record's cell of the column, as `Record::cell(label)`.
     CellRef cell(const Record &record);
+    // The record's value, as `Record::value(label)`.
+    const CellValue &value(const Record &record);
 
 private:
     void find();
     const Table *table_;
     const QString *label_;
+    int position_ = -1;
     int gridColumn_ = -1;
     const std::vector<QString> *texts_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "form_sheets.h"
 
 #include "checks/parameters/check_25_31.h"
+#include "checks/parameters/range_proof.h"
 #include "format.h"
 #include "workbook.h"
 
@@ -38,16 +39,16 @@ mpz_class readInteger(const QString &text)
 }
 
 // A value as a brace set shows it: texts quoted, numbers bare, empty as nan.
-ListItem itemOf(const Record &record, const QString &label)
+ListItem itemOf(LabelColumn &column, const Record &record)
 {
-    const CellValue &v = record.value(label);
+    const CellValue &v = column.value(record);
     switch (v.type) {
     case CellType::Empty:
         return ListItem::empty();
     case CellType::Text:
         return ListItem::ofText(v.text);
     default:
-        return ListItem::ofNumber(record.text(label));
+        return ListItem::ofNumber(column.text(record));
     }
 }
 
@@ -111,13 +112,15 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
             const QString &endBit = columns.endBit.text(r);
             const CellRef subCell = columns.sub.cell(r);
 
-            if (sub.contains(u'\r')) {
-                sink.line(line_text(u"参数代号'%1'的子代号包含有换行符").arg(code), subCell);
-                sub.remove(u'\r');
-            }
-            if (sub.contains(u' ')) {
-                sub.remove(u' ');
-                sink.line(line_text(u"参数代号'%1'的子代号包含有空格").arg(code), subCell);
+            if (range_proof::may_hold_cr_or_space(sub)) {
+                if (sub.contains(u'\r')) {
+                    sink.line(line_text(u"参数代号'%1'的子代号包含有换行符").arg(code), subCell);
+                    sub.remove(u'\r');
+                }
+                if (sub.contains(u' ')) {
+                    sub.remove(u' ');
+                    sink.line(line_text(u"参数代号'%1'的子代号包含有空格").arg(code), subCell);
+                }
             }
             if (!isEmptyCellText(luhao) && isEmptyCellText(sub))
                 sink.line(line_text(u"参数代号'%1'的路号'%2'不为空，但子代号为空").arg(code, luhao), subCell);
@@ -126,8 +129,8 @@ Collection collect(ReportSink &sink, const Workbook &workbook, int beginRow)
                     sink.line(line_text(u"参数代号'%1'的子代号包含0~9以外的字符").arg(code), subCell);
                     return false;
                 }
-                c.bits.push_back({luhao, code, sub, dataType, startBit, endBit, itemOf(r, kLuhao), itemOf(r, kCode),
-                                  itemOf(r, kDataType), here, subCell.row, subCell.column,
+                c.bits.push_back({luhao, code, sub, dataType, startBit, endBit, itemOf(columns.luhao, r),
+                                  itemOf(columns.code, r), itemOf(columns.dataType, r), here, subCell.row, subCell.column,
                                   columns.startBit.cell(r).column, columns.endBit.cell(r).column});
             }
             const QString combined = check_25_31::combined_code(code, sub);
@@ -161,10 +164,18 @@ std::vector<std::size_t> groupStarts(ReportSink &sink, const std::vector<BitReco
 
 bool allSame(const std::vector<BitRecord> &bits, std::size_t begin, std::size_t end, ListItem BitRecord::*item)
 {
-    const QString first = quote_item(bits[begin].*item);
-    for (std::size_t k = begin + 1; k < end; ++k)
-        if (quote_item(bits[k].*item) != first)
+    // Items of one kind and text quote alike: only others are quoted.
+    const ListItem &first = bits[begin].*item;
+    std::optional<QString> firstQuoted;
+    for (std::size_t k = begin + 1; k < end; ++k) {
+        const ListItem &other = bits[k].*item;
+        if (other.kind == first.kind && other.text == first.text)
+            continue;
+        if (!firstQuoted)
+            firstQuoted = quote_item(first);
+        if (quote_item(other) != *firstQuoted)
             return false;
+    }
     return true;
 }
 
@@ -244,6 +255,7 @@ void checkGroup(ReportSink &sink, const std::vector<BitRecord> &bits, std::size_
 void reportRepeatsInWorkbook(ReportSink &sink, const std::vector<FormCode> &codes, const QString &form)
 {
     QHash<QString, int> count;
+    count.reserve(int(codes.size()));
     std::vector<std::size_t> firstSeen;
     for (std::size_t i = 0; i < codes.size(); ++i)
         if (count[codes[i].combined]++ == 0)

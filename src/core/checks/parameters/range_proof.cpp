@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tabrix::range_proof {
 
@@ -77,26 +78,39 @@ QString normal_limit(const QString &limit)
     return normal;
 }
 
+namespace {
+
+constexpr std::size_t kInfinitelyMany = std::size_t(-1);
+
+// The bits x needs as an unsigned number, a fraction counting as the next
+// integer up: 0 when x is not positive, kInfinitelyMany for infinity. The
+// bits an integer needs are counted without making a copy of it.
+std::size_t bitsNeeded(const Number &x)
+{
+    if (x.isInteger()) {
+        const mpz_class &whole = x.integer();
+        return sgn(whole) <= 0 ? 0 : mpz_sizeinbase(whole.get_mpz_t(), 2);
+    }
+    const double d = x.toDouble();
+    if (std::isnan(d) || d <= 0)
+        return 0;
+    if (std::isinf(d))
+        return kInfinitelyMany;
+    const mpz_class whole(std::ceil(d));
+    return mpz_sizeinbase(whole.get_mpz_t(), 2);
+}
+
+} // namespace
+
 bool exceeds_bits(const Number &x, const mpz_class &bits)
 {
     // x > 2^bits - 1 exactly when x is positive and needs more than `bits`
-    // bits; a fraction counts as the next integer up. The bits an integer
-    // needs are counted without making a copy of it.
-    std::size_t needed = 0;
-    if (x.isInteger()) {
-        const mpz_class &whole = x.integer();
-        if (sgn(whole) <= 0)
-            return false;
-        needed = mpz_sizeinbase(whole.get_mpz_t(), 2);
-    } else {
-        const double d = x.toDouble();
-        if (std::isnan(d) || d <= 0)
-            return false;
-        if (std::isinf(d))
-            return true;
-        const mpz_class whole(std::ceil(d));
-        needed = mpz_sizeinbase(whole.get_mpz_t(), 2);
-    }
+    // bits.
+    const std::size_t needed = bitsNeeded(x);
+    if (needed == 0)
+        return false;
+    if (needed == kInfinitelyMany)
+        return true;
     return cmp(bits, static_cast<unsigned long>(needed)) < 0;
 }
 
@@ -175,6 +189,12 @@ bool RecordView::exceedsByteBound(const Number &x)
     const mpz_class &n = byteCount();
     if (n < 1)
         throw Failure(fill(u"参数代号'{code}'的路号'{luhao}'的字节数为{n}，无法求出路号所能容纳的最大值"));
+    // The bound of a usual 路号 is counted in a machine word.
+    constexpr long kWordCounted = std::numeric_limits<long>::max() / 8;
+    if (n.fits_slong_p() && n.get_si() < kWordCounted) {
+        const std::size_t needed = bitsNeeded(x);
+        return needed == kInfinitelyMany || needed > std::size_t(8 * n.get_si());
+    }
     if (!byteBits_)
         byteBits_ = 8 * n;
     return exceeds_bits(x, *byteBits_);
