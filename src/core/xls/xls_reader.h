@@ -55,12 +55,15 @@ public:
         values_.clear();
     }
     void push_back(const RawCell &c) { add(c.row, c.col, CellValue(c.value)); }
-    void add(std::uint32_t row, std::uint16_t col, CellValue &&v)
+    // The value is made in place from `value`: a CellValue, or its type,
+    // number and text.
+    template <class... Value>
+    void add(std::uint32_t row, std::uint16_t col, Value &&...value)
     {
         if (runs_.empty() || runs_.back().row != row)
             runs_.push_back({row, std::uint32_t(values_.size())});
         columns_.push_back(col);
-        values_.push_back(std::move(v));
+        values_.emplace_back(std::forward<Value>(value)...);
     }
 
     std::size_t size() const { return values_.size(); }
