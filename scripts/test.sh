@@ -6,11 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Disk: a run from a fresh clone leaves about 3.0 GB in its build folders
-# and takes about 3.8 GB at its most, while the update hand-over's Wine
+# Disk: a run from a fresh clone leaves about 1.9 GB in its build folders
+# and takes about 2.7 GB at its most, while the update hand-over's Wine
 # prefix is there (measured; asked for with a margin). Build folders
 # already there count towards it.
-need_mb=5000
+need_mb=3500
 have_mb=0
 for folder in build build-sanitize build-fuzz build-windows build-windows-next; do
   if [ -d "$folder" ]; then have_mb=$((have_mb + $(du -sm "$folder" | cut -f1))); fi
