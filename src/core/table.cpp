@@ -260,6 +260,13 @@ const QString &LabelColumn::text(const Record &record)
     return (*texts_)[std::size_t(record.index_)];
 }
 
+const std::vector<QString> &LabelColumn::texts()
+{
+    if (!texts_)
+        find();
+    return *texts_;
+}
+
 const CellValue &LabelColumn::value(const Record &record)
 {
     if (record.table_ != table_)

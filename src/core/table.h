@@ -110,6 +110,8 @@ public:
     CellRef cell(const Record &record);
     // The record's value, as `Record::value(label)`.
     const CellValue &value(const Record &record);
+    // Every record's text, record after record.
+    const std::vector<QString> &texts();
 
 private:
     void find();

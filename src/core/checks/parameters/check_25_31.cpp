@@ -50,6 +50,27 @@ struct Columns {
     {
     }
     LabelColumn code, sub, luhao, dataType, display, valueType, startBit, endBit, formula, value, lower, upper;
+
+    // Whether some record's code, sub code or 路号 (or formula) may hold a
+    // carriage return or a space. Most tables have none, and then no record
+    // needs the clean-up passes. Asked once a record has read these columns,
+    // so that a missing one fails where it did.
+    bool mayNeedCleaning(bool formulaToo)
+    {
+        std::optional<bool> &known = formulaToo ? withFormula_ : withoutFormula_;
+        if (!known)
+            known = anyMayHold(code) || anyMayHold(sub) || anyMayHold(luhao) || (formulaToo && anyMayHold(formula));
+        return *known;
+    }
+
+private:
+    static bool anyMayHold(LabelColumn &column)
+    {
+        const std::vector<QString> &texts = column.texts();
+        return std::any_of(texts.begin(), texts.end(),
+                           [](const QString &text) { return range_proof::may_hold_cr_or_space(text); });
+    }
+    std::optional<bool> withoutFormula_, withFormula_;
 };
 
 bool isEmptyText(const QString &text)
@@ -203,7 +224,8 @@ void checkByteTotal(ReportSink &sink, const SheetGrid &grid, const Table &table,
     for (int i = 0; i < table.recordCount(); ++i) {
         const Record record = table.record(i);
         CodeTexts t{columns.code.text(record), columns.sub.text(record), columns.luhao.text(record), {}};
-        cleanForByteTotal(sink, t, record);
+        if (columns.mayNeedCleaning(false))
+            cleanForByteTotal(sink, t, record);
         // Each parameter's bytes count once: further sub codes of a bit
         // field and extra value rows add nothing.
         if (t.sub == QLatin1String("1") || t.sub == QLatin1String("/") || isEmptyText(t.sub))
@@ -243,7 +265,8 @@ Collected collectCodes(ReportSink &sink, const Table &table, Columns &columns)
     for (int i = 0; i < table.recordCount(); ++i) {
         const Record record = table.record(i);
         CodeTexts t{columns.code.text(record), columns.sub.text(record), columns.luhao.text(record), {}};
-        cleanForCollection(sink, t, record);
+        if (columns.mayNeedCleaning(false))
+            cleanForCollection(sink, t, record);
         const QString combined = combined_code(t.code, t.sub);
         if (combined != QLatin1String("nan/nan"))
             c.codes.emplace_back(combined, record);
@@ -469,7 +492,8 @@ private:
     void checkRecord(const Record &record)
     {
         Settings s = fill(record);
-        cleanForRecordPass(sink_, s.codes, record, scope_.formula);
+        if (columns_.mayNeedCleaning(scope_.formula))
+            cleanForRecordPass(sink_, s.codes, record, scope_.formula);
         CodeTexts &t = s.codes;
 
         if (t.formula.count(QLatin1Char('(')) != t.formula.count(QLatin1Char(')')))
