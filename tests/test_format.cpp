@@ -81,9 +81,10 @@ TEST(ParaTruncate, CountsPiecesAndKeepsLast)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const ParaParts p = para_truncate(c.text);
+        const QString text = c.text;
+        const ParaParts p = para_truncate(text);
         EXPECT_EQ(p.pieces, c.pieces);
-        EXPECT_EQ(show(p.last), c.last);
+        EXPECT_EQ(show(p.last.toString()), c.last);
     }
 }
 

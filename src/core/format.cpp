@@ -105,7 +105,7 @@ mpz_class luhao_byte_count(const QString &text)
 ParaParts para_truncate(const QString &text)
 {
     // As splitting at every "/" would give, without the list.
-    return {int(text.count(QLatin1Char('/'))) + 1, text.mid(text.lastIndexOf(QLatin1Char('/')) + 1)};
+    return {int(text.count(QLatin1Char('/'))) + 1, QStringView(text).mid(text.lastIndexOf(QLatin1Char('/')) + 1)};
 }
 
 // ---------------------------------------------------------------------------

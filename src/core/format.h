@@ -41,13 +41,15 @@ LuhaoPieceViews luhao_piece_views(const QString &text);
 // luhao_format(text).byteCount, without making the two pieces.
 mpz_class luhao_byte_count(const QString &text);
 
-// A parameter code cut at "/": the number of pieces and the last piece.
+// A parameter code cut at "/": the number of pieces and the last piece, a
+// view into the code (which must outlive it, hence no temporaries).
 // "TM/A/12" -> 3, "12"; "" -> 1, "".
 struct ParaParts {
     int pieces = 1;
-    QString last;
+    QStringView last;
 };
 ParaParts para_truncate(const QString &text);
+ParaParts para_truncate(QString &&) = delete;
 
 // ---------------------------------------------------------------------------
 // Numbers read from cell texts.

@@ -420,9 +420,9 @@ std::optional<Required> firstMissing(const Settings &s, int page)
     return std::nullopt;
 }
 
-bool dataTypeFits(const Settings &s, const QString &combined)
+// Whether the data type fits `n`, the byte count of the record's 路号.
+bool dataTypeFits(const Settings &s, const mpz_class &n, const QString &combined)
 {
-    const mpz_class n = luhao_byte_count(s.codes.luhao);
     // "其它" alone is a lower bound; "其它类型" needs exactly 3 bytes.
     if (s.dataType == u"其它")
         return n >= 3;
@@ -507,7 +507,8 @@ private:
         if (t.sub == QLatin1String("/"))
             t.sub = QStringLiteral("1");
         QString combined = combined_code(t.code, t.sub);
-        if (!dataTypeFits(s, combined))
+        mpz_class byteCount = luhao_byte_count(t.luhao);
+        if (!dataTypeFits(s, byteCount, combined))
             sink_.line(line_text(u"参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, t.luhao),
                        record.cell(kDataType));
 
@@ -524,6 +525,7 @@ private:
         if (!proofreaderColumns_)
             proofreaderColumns_ = proofreaderColumns(table_);
         p.column = *proofreaderColumns_;
+        p.byteCount = std::move(byteCount);
         const PlaceScope atRecord(sink_, record.row());
         proofreader(sink_, p);
     }

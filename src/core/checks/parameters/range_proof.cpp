@@ -143,7 +143,7 @@ std::optional<QString> RecordView::value(QStringView name) const
         if (key == name)
             return held;
     if (byteCount_ && name == u"n")
-        return QString::fromStdString(byteCount_->get_str(10));
+        return QString::fromStdString((*byteCount_)->get_str(10));
     using F = ParamField;
     static const std::pair<QStringView, ParamField> kFields[] = {
         {u"code", F::Code},          {u"value_type", F::ValueType}, {u"value", F::Value},
@@ -158,9 +158,12 @@ std::optional<QString> RecordView::value(QStringView name) const
 
 const mpz_class &RecordView::byteCount()
 {
-    if (!byteCount_)
-        byteCount_ = luhao_byte_count(p_[ParamField::Luhao]);
-    return *byteCount_;
+    if (!byteCount_) {
+        if (!p_.byteCount)
+            ownByteCount_ = luhao_byte_count(p_[ParamField::Luhao]);
+        byteCount_ = p_.byteCount ? &*p_.byteCount : &ownByteCount_;
+    }
+    return **byteCount_;
 }
 
 bool RecordView::isExtraValueRow() const

@@ -45,6 +45,7 @@ enum class ParamField {
 struct ParameterTexts {
     std::array<QString, 12> text;                                                // indexed by ParamField
     std::array<int, 12> column{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}; // 0-based grid column; -1 unknown
+    std::optional<mpz_class> byteCount; // of the 路号, when the caller has counted it
     const QString &operator[](ParamField f) const { return text[std::size_t(f)]; }
     // The cell of one text in the record's row (row 0 keeps the row that the
     // caller has set as the sink's place).
@@ -120,6 +121,9 @@ using Verdict = std::optional<Finding>;
 class RecordView {
 public:
     explicit RecordView(const ParameterTexts &p);
+    // It may point into itself (its own byte count).
+    RecordView(const RecordView &) = delete;
+    RecordView &operator=(const RecordView &) = delete;
 
     const QString &operator[](ParamField f) const { return p_[f]; }
     // The byte count n of the 路号.
@@ -160,8 +164,10 @@ private:
     [[noreturn]] void failToRead(NumberMode mode, const QString &what) const;
 
     const ParameterTexts &p_;
-    std::optional<mpz_class> byteCount_;
-    std::optional<mpz_class> byteBits_; // 8 × byteCount_, once a bound is asked for
+    // The byte count once asked for: the caller's, or counted here.
+    std::optional<const mpz_class *> byteCount_;
+    mpz_class ownByteCount_;
+    std::optional<mpz_class> byteBits_; // 8 × the byte count, once a bound is asked for
     // Few per record, so a list kept beside the record: looked up only when
     // a line is written. The byte count's value {n} is written out then too.
     QVarLengthArray<std::pair<QString, QString>, 6> values_;
