@@ -450,6 +450,22 @@ TEST(ParameterSheetRecords, ValueTypeChoosesTheProofreader)
     }
 }
 
+TEST(ParameterSheetRecords, LimitsAreHeldToEachRecordsOwn路号)
+{
+    // Records of different widths one after another: each is held to its
+    // own byte count, never to the one before.
+    const auto limited = [](const QString &code, const QString &luhao, const QString &dataType, const QString &upper) {
+        Param p = at(code, luhao, dataType);
+        p.upper = upper;
+        return p;
+    };
+    EXPECT_EQ(checkLines(F25, SheetSpec{{limited("A", "0-1", "双字节", "<=65535"), limited("B", "2-2", "单字节", "<=256"),
+                                         limited("C", "3-4", "双字节", "<=256"), limited("D", "5-5", "单字节", "<=255"),
+                                         limited("E", "6-9", "四字节", "<=4294967296")}}),
+              (QStringList{"参数代号'B/1'的上限'&lt;=256'超过路号的字节数'1'",
+                           "参数代号'E/1'的上限'&lt;=4294967296'超过路号的字节数'4'"}));
+}
+
 TEST(ParameterSheetRecords, ExtraValueRowsAreProofreadWithTheirOwnValue)
 {
     Param first = at("TM02", "0-0");
