@@ -200,6 +200,12 @@ public:
             } else if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
                 visible(text.mid(i, 2)); // one character: its halves stay together
                 i += 2;
+            } else if (plain(c)) {
+                int end = i + 1;
+                while (end < n && plain(text[end]))
+                    ++end;
+                visible(text.constData() + i, end - i);
+                i = end;
             } else {
                 visible(c);
                 ++i;
@@ -216,8 +222,27 @@ private:
         bool bold = false;
     };
 
-    // One code unit that is not half of a surrogate pair: the bulk of every
-    // write, appended without a string of its own.
+    // A character shown as it is: no markup, entity, white space, surrogate
+    // or (when shown as escapes) control character.
+    bool plain(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        return u != u'<' && u != u'&' && !(c.isSpace() && u != 0xa0)
+               && !mayNeedEscape(u, controls_ == Controls::Show);
+    }
+
+    // A run of plain characters: the bulk of every write, appended at once.
+    void visible(const QChar *run, int size)
+    {
+        if (pendingSpace_)
+            out_ += QLatin1Char(' ');
+        pendingSpace_ = false;
+        out_.append(run, size);
+        lineHasText_ = true;
+    }
+
+    // One code unit that is not half of a surrogate pair, appended without a
+    // string of its own.
     void visible(QChar c)
     {
         if (pendingSpace_)
