@@ -65,10 +65,19 @@ DisplayKind display_kind(const QString &displayFormat)
     return DisplayKind::Unknown;
 }
 
-QString normal_limit(const QString &limit)
+namespace {
+
+bool inNormalForm(const QString &limit)
 {
     const bool signOnly = limit.startsWith(QLatin1Char('>')) || limit.startsWith(QLatin1Char('<'));
-    if (!signOnly || limit.midRef(1, 1) == QLatin1String("="))
+    return !signOnly || limit.midRef(1, 1) == QLatin1String("=");
+}
+
+} // namespace
+
+QString normal_limit(const QString &limit)
+{
+    if (inNormalForm(limit))
         return limit;
     QString normal(limit.size() + 1, Qt::Uninitialized);
     QChar *out = normal.data();
@@ -273,9 +282,14 @@ struct Side {
     ParamField field;
     QString word;  // 下限, 上限
     QString name;  // the placeholder holding its quoted text: lower, upper
-    QString text;       // as passed, normal form from the last pre-check on
-    QStringView part;   // number part of the normal form (in `text`)
-    QStringView digits; // number part without its notation letter ("H", "b")
+    const QString *given; // the record's text
+    QString normal;       // its normal form, when that differs (from the last pre-check on)
+    QStringView part;     // number part of the normal form (in `text()`)
+    QStringView digits;   // number part without its notation letter ("H", "b")
+
+    // As passed, in normal form from the last pre-check on. The record's
+    // own text is not copied: most limits are in normal form already.
+    const QString &text() const { return normal.isNull() ? *given : normal; }
 };
 
 using Sides = std::array<Side, 2>; // lower, upper
@@ -308,20 +322,20 @@ QString quotedSide(const Side &side, const RecordView &r)
 // record ends with it (an empty one passes the record without a line).
 std::optional<Verdict> limitPrechecks(RecordView &r, Sides &sides)
 {
-    sides = {Side{F::Lower, QStringLiteral("下限"), QStringLiteral("lower"), r[F::Lower], {}, {}},
-             Side{F::Upper, QStringLiteral("上限"), QStringLiteral("upper"), r[F::Upper], {}, {}}};
+    sides = {Side{F::Lower, QStringLiteral("下限"), QStringLiteral("lower"), &r[F::Lower], {}, {}, {}},
+             Side{F::Upper, QStringLiteral("上限"), QStringLiteral("upper"), &r[F::Upper], {}, {}, {}}};
 
-    if (may_hold_cr_or_space(sides[0].text) || may_hold_cr_or_space(sides[1].text)) {
+    if (may_hold_cr_or_space(sides[0].text()) || may_hold_cr_or_space(sides[1].text())) {
         for (const Side &s : sides)
-            if (s.text.contains(QLatin1Char('\r')))
+            if (s.text().contains(QLatin1Char('\r')))
                 return sideAt(r, s, u"参数代号'{code}'的{side}中包含换行符");
         for (const Side &s : sides)
-            if (s.text.contains(QLatin1Char(' ')))
+            if (s.text().contains(QLatin1Char(' ')))
                 return sideAt(r, s, u"参数代号'{code}'的{side}'{limit}'中包含空格");
     }
 
-    const bool lowerSlash = is_slash(sides[0].text);
-    const bool upperSlash = is_slash(sides[1].text);
+    const bool lowerSlash = is_slash(sides[0].text());
+    const bool upperSlash = is_slash(sides[1].text());
     if (display_kind(r[F::DisplayFormat]) == DisplayKind::Hex) {
         // A hexadecimal parameter may be left without limits, but not half.
         if (lowerSlash && upperSlash)
@@ -330,19 +344,22 @@ std::optional<Verdict> limitPrechecks(RecordView &r, Sides &sides)
             return sideAt(r, sides[lowerSlash ? 0 : 1], u"参数代号'{code}'的值类型'{value_type}'显示格式为十六进制，但{side}为'/'");
     }
     for (const Side &s : sides)
-        if (is_slash(s.text))
+        if (is_slash(s.text()))
             return sideAt(r, s, u"参数代号'{code}'的值类型'{value_type}'，但{side}为'/'");
 
-    if (!sides[0].text.startsWith(QLatin1Char('>')))
+    if (!sides[0].text().startsWith(QLatin1Char('>')))
         return r.at(F::Lower, u"参数代号'{code}'的下限'{lower}'不是以'大于号&gt;'开始");
-    if (!sides[1].text.startsWith(QLatin1Char('<')))
+    if (!sides[1].text().startsWith(QLatin1Char('<')))
         return r.at(F::Upper, u"参数代号'{code}'的上限'{upper}'不是以'小于号&lt;'开始");
 
     for (Side &s : sides) {
-        s.text = normal_limit(s.text);
-        s.part = QStringView(s.text).mid(2);
+        // A limit already in normal form is quoted as the record's text.
+        if (!inNormalForm(*s.given)) {
+            s.normal = normal_limit(*s.given);
+            r.set(s.name, s.normal);
+        }
+        s.part = QStringView(s.text()).mid(2);
         s.digits = s.part.left(qMax(qsizetype(0), s.part.size() - 1));
-        r.set(s.name, s.text);
     }
     return std::nullopt;
 }
@@ -367,7 +384,7 @@ Verdict notationLetterAndDigits(RecordView &r, const Sides &sides, QChar letter,
                                 bool (*inSet)(QChar), QStringView characterPattern)
 {
     for (const Side &s : sides)
-        if (!s.text.endsWith(letter))
+        if (!s.text().endsWith(letter))
             return sideAt(r, s, missingPattern);
     for (const Side &s : sides)
         if (auto v = firstBadCharacter(r, s, s.digits, inSet, characterPattern))
