@@ -647,10 +647,13 @@ private:
         const std::uint32_t index = le32(r.data + 6);
         if (index >= texts_.size())
             failDamaged(u"共享字符串索引越界");
-        // Made in place: the most common cell of all.
+        // Filled in place: the most common cell of all.
         const std::uint16_t col = le16(r.data + 2);
-        if (col < kColumnLimit)
-            cells_.add(le16(r.data), col, CellType::Text, 0.0, texts_.text(index));
+        if (col < kColumnLimit) {
+            CellValue &v = cells_.append(le16(r.data), col);
+            v.type = CellType::Text;
+            v.text = texts_.text(index);
+        }
     }
 
     // LABEL and RSTRING: the text is stored in the cell record itself.

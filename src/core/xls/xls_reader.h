@@ -55,15 +55,14 @@ public:
         values_.clear();
     }
     void push_back(const RawCell &c) { add(c.row, c.col, CellValue(c.value)); }
-    // The value is made in place from `value`: a CellValue, or its type,
-    // number and text.
-    template <class... Value>
-    void add(std::uint32_t row, std::uint16_t col, Value &&...value)
+    void add(std::uint32_t row, std::uint16_t col, CellValue &&v) { append(row, col) = std::move(v); }
+    // A new cell holding the empty value, to be filled in place.
+    CellValue &append(std::uint32_t row, std::uint16_t col)
     {
         if (runs_.empty() || runs_.back().row != row)
             runs_.push_back({row, std::uint32_t(values_.size())});
         columns_.push_back(col);
-        values_.emplace_back(std::forward<Value>(value)...);
+        return values_.emplace_back();
     }
 
     std::size_t size() const { return values_.size(); }
