@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 using namespace tabrix;
 using tabrix::test::Param;
 using tabrix::test::RecordingSink;
@@ -253,6 +257,36 @@ TEST(ParameterSheetRepeats, RepeatedCombinedCodesAreCountedInOrderOfFirstOccurre
               (QStringList{"参数代号'TM02/1'在一个sheet中重复出现2次", "参数代号'TM01/1'在一个sheet中重复出现3次"}));
     EXPECT_EQ(sink.placedLines()[1].place.row, test::recordExcelRow(F25, 1));
     EXPECT_EQ(sink.placedLines()[1].place.column, int(test::ColCode));
+}
+
+TEST(ParameterSheetRepeats, ManyCodesAreCountedLikeAMapInOrderOfFirstOccurrence)
+{
+    // Enough codes for the table of first occurrences to grow and collide:
+    // every seventh code comes back twice more, far apart.
+    std::vector<QString> codes;
+    for (int i = 0; i < 3000; ++i)
+        codes.push_back(QStringLiteral("TM%1/1").arg(i));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3000; i += 7)
+            codes.push_back(QStringLiteral("TM%1/1").arg(i));
+    std::map<QString, int> counted;
+    std::map<QString, std::size_t> first;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        ++counted[codes[i]];
+        first.emplace(codes[i], i);
+    }
+    std::vector<std::pair<std::size_t, int>> expected;
+    for (const auto &[code, n] : counted)
+        if (n > 1)
+            expected.emplace_back(first[code], n);
+    std::sort(expected.begin(), expected.end());
+
+    std::vector<std::pair<std::size_t, int>> found;
+    for (const check_25_31::RepeatedCode &r :
+         check_25_31::repeated_codes(codes.size(), [&](std::size_t i) -> const QString & { return codes[i]; }))
+        found.emplace_back(r.first, r.count);
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(check_25_31::repeated_codes(0, [&](std::size_t i) -> const QString & { return codes[i]; }).empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "format.h"
 #include "workbook.h"
 
-#include <QHash>
 #include <QStringView>
 #include <algorithm>
 #include <array>
@@ -278,20 +277,9 @@ Collected collectCodes(ReportSink &sink, const Table &table, Columns &columns)
 
 void reportRepeatsInSheet(ReportSink &sink, const std::vector<std::pair<QString, Record>> &codes)
 {
-    QHash<QString, int> count;
-    count.reserve(int(codes.size()));
-    std::vector<std::size_t> firstSeen;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        int &n = count[codes[i].first];
-        if (n++ == 0)
-            firstSeen.push_back(i);
-    }
-    for (std::size_t i : firstSeen) {
-        const int n = count.value(codes[i].first);
-        if (n > 1)
-            sink.line(line_text(u"参数代号'%1'在一个sheet中重复出现%2次").arg(codes[i].first, QString::number(n)),
-                      codes[i].second.cell(kCode));
-    }
+    for (const RepeatedCode &r : repeated_codes(codes.size(), [&](std::size_t i) -> const QString & { return codes[i].first; }))
+        sink.line(line_text(u"参数代号'%1'在一个sheet中重复出现%2次").arg(codes[r.first].first, QString::number(r.count)),
+                  codes[r.first].second.cell(kCode));
 }
 
 mpz_class readInteger(const QString &text)

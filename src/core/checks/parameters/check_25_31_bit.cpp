@@ -7,7 +7,6 @@
 #include "format.h"
 #include "workbook.h"
 
-#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <deque>
@@ -254,18 +253,10 @@ void checkGroup(ReportSink &sink, const std::vector<BitRecord> &bits, std::size_
 
 void reportRepeatsInWorkbook(ReportSink &sink, const std::vector<FormCode> &codes, const QString &form)
 {
-    QHash<QString, int> count;
-    count.reserve(int(codes.size()));
-    std::vector<std::size_t> firstSeen;
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (count[codes[i].combined]++ == 0)
-            firstSeen.push_back(i);
-    for (std::size_t i : firstSeen) {
-        const int n = count.value(codes[i].combined);
-        if (n > 1)
-            sink.line(line_text(u"参数代号'%1'在%2单整单中重复出现%3次").arg(codes[i].combined, form, QString::number(n)),
-                      codes[i].place());
-    }
+    for (const check_25_31::RepeatedCode &r :
+         check_25_31::repeated_codes(codes.size(), [&](std::size_t i) -> const QString & { return codes[i].combined; }))
+        sink.line(line_text(u"参数代号'%1'在%2单整单中重复出现%3次").arg(codes[r.first].combined, form, QString::number(r.count)),
+                  codes[r.first].place());
 }
 
 } // namespace
