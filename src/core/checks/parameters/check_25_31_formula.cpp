@@ -1,5 +1,6 @@
 #include "checks/parameters/check_25_31_formula.h"
 #include "checks/parameters/check_25_31.h"
+#include "checks/parameters/range_proof.h"
 #include "line_text.h"
 #include "form_sheets.h"
 
@@ -18,11 +19,16 @@ const QString kLuhaoLabel = QStringLiteral("路号(B)");
 const QString kCodeLabel = QStringLiteral("参数代号");
 const QString kFormulaLabel = QStringLiteral("转换公式");
 
-QString cleanedFormula(QString formula)
+// The formula without carriage returns and spaces; most have none and are
+// taken as they are.
+QString cleanedFormula(const QString &formula)
 {
-    formula.remove(QLatin1Char('\r'));
-    formula.remove(QLatin1Char(' '));
-    return formula;
+    if (!range_proof::may_hold_cr_or_space(formula))
+        return formula;
+    QString cleaned = formula;
+    cleaned.remove(QLatin1Char('\r'));
+    cleaned.remove(QLatin1Char(' '));
+    return cleaned;
 }
 
 QString linePrefix(const QString &luhao, const QString &code, const QString &formula)
