@@ -196,6 +196,39 @@ QStringView subOfCombined(const QString &combined)
     return QStringView(combined).mid(combined.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// A record's code, sub code and 路号 as a pass over the table reads them:
+// the cells' own texts, or copies that the pass's clean-up changed where
+// the table may need it. The cells' texts are not copied (no reference
+// counts changed for every record).
+class PassCodes {
+public:
+    using CleanUp = void (*)(ReportSink &, CodeTexts &, const Record &);
+
+    PassCodes(ReportSink &sink, Columns &columns, const Record &record, CleanUp cleanUp)
+        : code_(&columns.code.text(record)), sub_(&columns.sub.text(record)), luhao_(&columns.luhao.text(record))
+    {
+        if (!columns.mayNeedCleaning(false))
+            return;
+        cleaned_ = {*code_, *sub_, *luhao_, {}};
+        cleanUp(sink, cleaned_, record);
+        code_ = &cleaned_.code;
+        sub_ = &cleaned_.sub;
+        luhao_ = &cleaned_.luhao;
+    }
+    PassCodes(const PassCodes &) = delete;
+    PassCodes &operator=(const PassCodes &) = delete;
+
+    const QString &code() const { return *code_; }
+    const QString &sub() const { return *sub_; }
+    const QString &luhao() const { return *luhao_; }
+
+private:
+    const QString *code_;
+    const QString *sub_;
+    const QString *luhao_;
+    CodeTexts cleaned_;
+};
+
 // ---------------------------------------------------------------------------
 // Form-31 packet header and byte total.
 
@@ -222,17 +255,15 @@ void checkByteTotal(ReportSink &sink, const SheetGrid &grid, const Table &table,
     mpz_class total = 0;
     for (int i = 0; i < table.recordCount(); ++i) {
         const Record record = table.record(i);
-        CodeTexts t{columns.code.text(record), columns.sub.text(record), columns.luhao.text(record), {}};
-        if (columns.mayNeedCleaning(false))
-            cleanForByteTotal(sink, t, record);
+        const PassCodes t(sink, columns, record, cleanForByteTotal);
         // Each parameter's bytes count once: further sub codes of a bit
         // field and extra value rows add nothing.
-        if (t.sub == QLatin1String("1") || t.sub == QLatin1String("/") || isEmptyText(t.sub))
-            total += luhao_byte_count(t.luhao);
+        if (t.sub() == QLatin1String("1") || t.sub() == QLatin1String("/") || isEmptyText(t.sub()))
+            total += luhao_byte_count(t.luhao());
         if (scope.luhao) {
-            const ParaParts parts = para_truncate(t.code);
-            if (parts.pieces >= 2 && parts.last != t.luhao)
-                sink.line(line_text(u"参数代号'%1'与路号'%2'不一致").arg(t.code, t.luhao), record.cell(kCode));
+            const ParaParts parts = para_truncate(t.code());
+            if (parts.pieces >= 2 && parts.last != t.luhao())
+                sink.line(line_text(u"参数代号'%1'与路号'%2'不一致").arg(t.code(), t.luhao()), record.cell(kCode));
         }
     }
     const QString length = grid.metadata(kDataLength.row, kDataLength.column);
@@ -263,14 +294,12 @@ Collected collectCodes(ReportSink &sink, const Table &table, Columns &columns)
     Collected c;
     for (int i = 0; i < table.recordCount(); ++i) {
         const Record record = table.record(i);
-        CodeTexts t{columns.code.text(record), columns.sub.text(record), columns.luhao.text(record), {}};
-        if (columns.mayNeedCleaning(false))
-            cleanForCollection(sink, t, record);
-        const QString combined = combined_code(t.code, t.sub);
+        const PassCodes t(sink, columns, record, cleanForCollection);
+        const QString combined = combined_code(t.code(), t.sub());
         if (combined != QLatin1String("nan/nan"))
             c.codes.emplace_back(combined, record);
-        if (!isEmptyText(t.luhao))
-            c.luhaos.push_back({t.luhao, combined, record});
+        if (!isEmptyText(t.luhao()))
+            c.luhaos.push_back({t.luhao(), combined, record});
     }
     return c;
 }
