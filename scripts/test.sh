@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Disk: a run from a fresh clone leaves about 1.9 GB in its build folders
-# and takes about 2.7 GB at its most, while the update hand-over's Wine
+# Disk: a run from a fresh clone leaves about 1.8 GB in its build folders
+# and takes about 2.5 GB at its most, while the update hand-over's Wine
 # prefix is there (measured; asked for with a margin). Build folders
 # already there count towards it.
 need_mb=3500
