@@ -384,7 +384,8 @@ void checkLuhaoList(ReportSink &sink, const std::vector<LuhaoEntry> &list, bool 
 // the four that the record pass cleans are kept as a clean-up pass's texts.
 struct Settings {
     CodeTexts codes;
-    QString dataType, display, valueType, startBit, endBit;
+    // The record's own cells (the table keeps them).
+    const QString *dataType, *display, *valueType, *startBit, *endBit;
 
     static Settings of(Columns &c, const Record &r)
     {
@@ -399,7 +400,7 @@ struct Settings {
         const QString &startBit = c.startBit.text(r);
         const QString &endBit = c.endBit.text(r);
         const QString &formula = c.formula.text(r);
-        return {{code, sub, luhao, formula}, dataType, display, valueType, startBit, endBit};
+        return {{code, sub, luhao, formula}, &dataType, &display, &valueType, &startBit, &endBit};
     }
 };
 
@@ -430,7 +431,7 @@ std::optional<Required> firstMissing(const Settings &s, int page)
     if (isEmptyText(s.codes.code))
         return Required{&kCode, head() + QStringLiteral("为空")};
     const std::pair<const QString *, const QString *> others[] = {
-        {&s.codes.sub, &kSub}, {&s.dataType, &kDataType}, {&s.display, &kDisplay}, {&s.valueType, &kValueType}};
+        {&s.codes.sub, &kSub}, {s.dataType, &kDataType}, {s.display, &kDisplay}, {s.valueType, &kValueType}};
     for (const auto &[text, label] : others)
         if (isEmptyText(*text))
             return Required{label, head() + line_text(u"'%1'的").arg(s.codes.code) + *label + QStringLiteral("为空")};
@@ -441,12 +442,13 @@ std::optional<Required> firstMissing(const Settings &s, int page)
 bool dataTypeFits(const Settings &s, const mpz_class &n, const QString &combined)
 {
     // "其它" alone is a lower bound; "其它类型" needs exactly 3 bytes.
-    if (s.dataType == u"其它")
+    const QString &dataType = *s.dataType;
+    if (dataType == u"其它")
         return n >= 3;
-    const std::optional<int> bytes = data_type_bytes(s.dataType);
+    const std::optional<int> bytes = data_type_bytes(dataType);
     if (!bytes)
         throw Failure(line_text(u"参数代号'%1'的数据类型'%2'无法识别：应以单字、双字、单精、双精、四字或其它开头")
-                          .arg(combined, s.dataType));
+                          .arg(combined, dataType));
     return n == *bytes;
 }
 
@@ -526,19 +528,25 @@ private:
         QString combined = combined_code(t.code, t.sub);
         mpz_class byteCount = luhao_byte_count(t.luhao);
         if (!dataTypeFits(s, byteCount, combined))
-            sink_.line(line_text(u"参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, s.dataType, t.luhao),
+            sink_.line(line_text(u"参数代号'%1'的数据类型'%2'与路号'%3'不匹配").arg(combined, *s.dataType, t.luhao),
                        record.cell(kDataType));
 
-        const Proofreader proofreader = proofreaderOf(s.valueType);
+        const Proofreader proofreader = proofreaderOf(*s.valueType);
         if (!proofreader) {
-            sink_.line(line_text(u"参数代号'%1'的显示格式'%2'错误").arg(combined, s.display), record.cell(kValueType));
+            sink_.line(line_text(u"参数代号'%1'的显示格式'%2'错误").arg(combined, *s.display), record.cell(kValueType));
             return;
         }
         ParameterTexts p;
-        p.text = {std::move(t.luhao),      std::move(combined),      std::move(t.sub),         std::move(s.dataType),
-                  std::move(s.display),    std::move(s.valueType),   std::move(s.startBit),    std::move(s.endBit),
-                  columns_.value.text(record), columns_.lower.text(record), columns_.upper.text(record),
-                  std::move(t.formula)};
+        p.text[std::size_t(ParamField::Luhao)] = std::move(t.luhao);
+        p.text[std::size_t(ParamField::Code)] = std::move(combined);
+        p.text[std::size_t(ParamField::SubCode)] = std::move(t.sub);
+        p.text[std::size_t(ParamField::Formula)] = std::move(t.formula);
+        // The record's own cells, read in this order (a table without one
+        // of these columns fails naming the first).
+        p.given = {nullptr,    nullptr,  nullptr,
+                   s.dataType, s.display, s.valueType,
+                   s.startBit, s.endBit,  &columns_.value.text(record),
+                   &columns_.lower.text(record), &columns_.upper.text(record), nullptr};
         if (!proofreaderColumns_)
             proofreaderColumns_ = proofreaderColumns(table_);
         p.column = *proofreaderColumns_;

@@ -46,7 +46,14 @@ struct ParameterTexts {
     std::array<QString, 12> text;                                                // indexed by ParamField
     std::array<int, 12> column{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}; // 0-based grid column; -1 unknown
     std::optional<mpz_class> byteCount; // of the 路号, when the caller has counted it
-    const QString &operator[](ParamField f) const { return text[std::size_t(f)]; }
+    // Texts the caller keeps alive (a table's cells), read instead of
+    // `text` where given: they are not copied for every record.
+    std::array<const QString *, 12> given{};
+    const QString &operator[](ParamField f) const
+    {
+        const std::size_t i = std::size_t(f);
+        return given[i] ? *given[i] : text[i];
+    }
     // The cell of one text in the record's row (row 0 keeps the row that the
     // caller has set as the sink's place).
     CellRef cell(ParamField f) const { return CellRef{0, column[std::size_t(f)]}; }
