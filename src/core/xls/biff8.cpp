@@ -647,13 +647,9 @@ private:
         const std::uint32_t index = le32(r.data + 6);
         if (index >= texts_.size())
             failDamaged(u"共享字符串索引越界");
-        // Filled in place: the most common cell of all.
         const std::uint16_t col = le16(r.data + 2);
-        if (col < kColumnLimit) {
-            CellValue &v = cells_.append(le16(r.data), col);
-            v.type = CellType::Text;
-            v.text = texts_.text(index);
-        }
+        if (col < kColumnLimit)
+            cells_.addText(le16(r.data), col, texts_.text(index));
     }
 
     // LABEL and RSTRING: the text is stored in the cell record itself.

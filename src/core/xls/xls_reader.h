@@ -55,14 +55,18 @@ public:
         values_.clear();
     }
     void push_back(const RawCell &c) { add(c.row, c.col, CellValue(c.value)); }
-    void add(std::uint32_t row, std::uint16_t col, CellValue &&v) { append(row, col) = std::move(v); }
-    // A new cell holding the empty value, to be filled in place.
-    CellValue &append(std::uint32_t row, std::uint16_t col)
+    void add(std::uint32_t row, std::uint16_t col, CellValue &&v)
     {
-        if (runs_.empty() || runs_.back().row != row)
-            runs_.push_back({row, std::uint32_t(values_.size())});
-        columns_.push_back(col);
-        return values_.emplace_back();
+        addPosition(row, col);
+        values_.push_back(std::move(v));
+    }
+    // A text cell, its value made in place: the most common cell of all.
+    void addText(std::uint32_t row, std::uint16_t col, const QString &text)
+    {
+        addPosition(row, col);
+        CellValue &v = values_.emplace_back();
+        v.type = CellType::Text;
+        v.text = QString(text); // a copy and a swap, both inline
     }
 
     std::size_t size() const { return values_.size(); }
@@ -114,6 +118,12 @@ private:
         std::uint32_t row;
         std::uint32_t first;
     };
+    void addPosition(std::uint32_t row, std::uint16_t col)
+    {
+        if (runs_.empty() || runs_.back().row != row)
+            runs_.push_back({row, std::uint32_t(values_.size())});
+        columns_.push_back(col);
+    }
     std::uint32_t rowOf(std::size_t i) const
     {
         std::size_t low = 0, high = runs_.size(); // the last run whose first is at most i
