@@ -392,9 +392,9 @@ Verdict notationLetterAndDigits(RecordView &r, const Sides &sides, QChar letter,
     return std::nullopt;
 }
 
-// Whether a text is as upper-casing leaves it. Plain ASCII without a small
-// letter is, without making the upper-case copy.
-bool isUpperCase(QStringView text)
+} // namespace
+
+bool is_upper_case(QStringView text)
 {
     const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
@@ -405,12 +405,14 @@ bool isUpperCase(QStringView text)
     return whole == whole.toUpper();
 }
 
+namespace {
+
 // The upper-case, "H" and hexadecimal digit rules of a hexadecimal (or
 // other) range.
 Verdict hexNotation(RecordView &r, const Sides &sides)
 {
     for (const Side &s : sides)
-        if (!isUpperCase(s.part))
+        if (!is_upper_case(s.part))
             return sideAt(r, s, u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'未大写");
     return notationLetterAndDigits(
         r, sides, QLatin1Char('H'), u"参数代号'{code}'的显示格式为'{display}'，但{side}'{limit}'后未添加'H'",

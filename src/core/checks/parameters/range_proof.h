@@ -112,6 +112,10 @@ inline bool may_hold_cr_or_space(QStringView text)
     return false;
 }
 
+// Whether a text is as upper-casing leaves it. Plain ASCII without a small
+// letter is, without making the upper-case copy.
+bool is_upper_case(QStringView text);
+
 // A start or end bit that is not given: "/", empty text or an empty cell.
 bool bit_is_empty(const QString &text);
 

@@ -15,9 +15,9 @@ bool valueIsEmpty(const QString &value)
 }
 
 // The value's digits without its notation letter ("b", "H").
-QString digitsOf(const QString &value)
+QStringView digitsOf(const QString &value)
 {
-    return value.left(qMax(0, value.size() - 1));
+    return QStringView(value).left(qMax(0, value.size() - 1));
 }
 
 Verdict badCharacter(RecordView &r, QStringView text, bool (*inSet)(QChar), QStringView pattern)
@@ -61,7 +61,7 @@ Verdict floatNotation(RecordView &r)
 Verdict hexNotation(RecordView &r)
 {
     const QString &value = r[F::Value];
-    if (value != value.toUpper())
+    if (!is_upper_case(value))
         return r.at(F::Value, u"参数代号'{code}'的显示格式为'{display}'，但值'{value}'未大写");
     if (!value.endsWith(QLatin1Char('H')))
         return r.at(F::Value, u"参数代号'{code}'的显示格式为'{display}'，但值'{value}'后未添加'H'");
@@ -74,9 +74,9 @@ Number readValue(const RecordView &r, NumberMode mode)
     return r.readNumber(r[F::Value], mode, [&] { return line_text(u"值'%1'").arg(r[F::Value]); });
 }
 
-bool moreDigitsThan(const QString &digits, const mpz_class &limit)
+bool moreDigitsThan(QStringView digits, const mpz_class &limit)
 {
-    return mpz_class(digits.size()) > limit;
+    return mpz_class(long(digits.size())) > limit;
 }
 
 Verdict notARange(RecordView &r)
@@ -90,6 +90,8 @@ Verdict notARange(RecordView &r)
 Verdict breakOrSpaceInValue(RecordView &r)
 {
     const QString &value = r[F::Value];
+    if (!may_hold_cr_or_space(value))
+        return std::nullopt;
     if (value.contains(QLatin1Char('\r')))
         return r.at(F::Value, u"参数代号'{code}'的值中包含换行符");
     if (value.contains(QLatin1Char(' ')))
