@@ -38,6 +38,7 @@ struct LuhaoPieceViews {
     mpz_class byteCount;
 };
 LuhaoPieceViews luhao_piece_views(const QString &text);
+LuhaoPieceViews luhao_piece_views(QString &&) = delete;
 // luhao_format(text).byteCount, without making the two pieces.
 mpz_class luhao_byte_count(const QString &text);
 
