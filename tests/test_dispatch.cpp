@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 
@@ -278,7 +279,11 @@ TEST(JustDoIt, ScopeReachesTheChecksUnchanged)
     scope.luhao = false;
     Routing routing = Routing::standard();
     Scope seenBySheet, seenByWide;
-    routing.forms["27.2"].perSheet = [&](const CheckContext &ctx, int) { seenBySheet = ctx.scope; };
+    std::mutex seenBySheetLock; // the sheets' checks run side by side
+    routing.forms["27.2"].perSheet = [&](const CheckContext &ctx, int) {
+        const std::lock_guard<std::mutex> lock(seenBySheetLock);
+        seenBySheet = ctx.scope;
+    };
     routing.forms["27.2"].workbookWide[1].run = [&](const CheckContext &ctx) { seenByWide = ctx.scope; };
     RecordingSink sink;
     just_do_it(sink, dispatchPath("files/form27_2.xls"), scope, routing);
