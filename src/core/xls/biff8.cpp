@@ -95,8 +95,21 @@ public:
     }
     bool hasNext() const { return pos_ < end_; }
     qsizetype position() const { return pos_; }
-    // True when a whole record (header and data) lies before the end.
-    bool fits() const { return end_ - pos_ >= 4 && le16(base_ + pos_ + 2) <= end_ - pos_ - 4; }
+    // The next record when a whole one (header and data) lies before the
+    // end; false, and nothing read, otherwise.
+    bool tryNext(Record &r)
+    {
+        if (end_ - pos_ < 4)
+            return false;
+        const std::uint16_t length = le16(base_ + pos_ + 2);
+        if (length > end_ - pos_ - 4)
+            return false;
+        r.type = le16(base_ + pos_);
+        r.length = length;
+        r.data = base_ + pos_ + 4;
+        pos_ += 4 + length;
+        return true;
+    }
     std::uint16_t peekType() const
     {
         return end_ - pos_ >= 4 ? le16(base_ + pos_) : std::uint16_t(0xFFFF);
@@ -507,8 +520,12 @@ SheetCounts countCells(RecordStream records, MergedAreas merged)
 {
     SheetCounts count;
     int nested = 0; // substreams inside the sheet (embedded charts)
-    while (records.fits()) {
-        const Record r = records.next();
+    for (Record r; records.tryNext(r);) {
+        // Most records of a sheet are text cells: told before the switch.
+        if (r.type == kLabelSst) {
+            count.cells += nested == 0;
+            continue;
+        }
         switch (r.type) {
         case kBof:
             ++nested;
@@ -517,7 +534,7 @@ SheetCounts countCells(RecordStream records, MergedAreas merged)
             if (nested-- == 0)
                 return count;
             break;
-        case kNumber: case kRk: case kLabelSst: case kLabel: case kRString: case kBoolErr: case kFormula:
+        case kNumber: case kRk: case kLabel: case kRString: case kBoolErr: case kFormula:
             count.cells += nested == 0;
             break;
         case kMulRk:
@@ -568,6 +585,12 @@ public:
 private:
     void handle(const Record &r, RecordStream &records)
     {
+        // Most records of a sheet are text cells: told before the switch.
+        if (r.type == kLabelSst) {
+            readLabelSst(r);
+            pendingString_ = -1;
+            return;
+        }
         switch (r.type) {
         case kNumber:
             need(r, 14);
@@ -579,9 +602,6 @@ private:
             break;
         case kMulRk:
             readMulRk(r);
-            break;
-        case kLabelSst:
-            readLabelSst(r);
             break;
         case kLabel:
         case kRString:
