@@ -130,6 +130,37 @@ TEST(RangeProofSets, NormalFormOfLimits)
         EXPECT_EQ(normal_limit(in), QString(out)) << in;
 }
 
+// The quick looks that let most texts skip a search: a text with a carriage
+// return or a space (or anything else at or below the space) must never be
+// passed over, wherever the character stands among four at a time and
+// whatever surrounds it (characters with the top bit set, the space's
+// neighbours).
+TEST(RangeProofSets, QuickLooksAtTextsNeverMissWhatTheyLookFor)
+{
+    const char16_t below[] = {u'\r', u' ', u'\t', u'\0', u'\n'};
+    const char16_t around[] = {u'!', u'A', u'\x7f', u'\x8020', u'\x8000', u'参', u'\xffff', u'\xa0'};
+    for (const char16_t filler : around) {
+        for (int length = 1; length <= 9; ++length) {
+            const QString plain(length, QChar(filler));
+            EXPECT_FALSE(may_hold_cr_or_space(plain)) << int(filler) << " x" << length;
+            for (const char16_t c : below)
+                for (int at = 0; at < length; ++at) {
+                    QString text = plain;
+                    text[at] = QChar(c);
+                    EXPECT_TRUE(may_hold_cr_or_space(text)) << int(filler) << " x" << length << ", " << int(c) << " at " << at;
+                }
+        }
+    }
+    EXPECT_FALSE(may_hold_cr_or_space(QString()));
+
+    const std::pair<const char *, bool> upper[] = {
+        {"", true},     {"1FH", true},     {"> 0AB", true}, {"1fH", false}, {"abc", false},
+        {"É0", true},   {"é0", false},     {"ＡＢ", true},  {"ａ", false},  {"参数", true},
+    };
+    for (const auto &[text, expected] : upper)
+        EXPECT_EQ(is_upper_case(QString::fromUtf8(text)), expected) << text;
+}
+
 TEST(RangeProofSets, BitBoundsAtTheirEdges)
 {
     struct Case {
