@@ -19,8 +19,10 @@ enum RecordType : std::uint16_t {
     kDateMode = 0x0022,
     kFilePass = 0x002F,
     kContinue = 0x003C,
+    kColInfo = 0x007D,
     kBoundSheet = 0x0085,
     kMulRk = 0x00BD,
+    kMulBlank = 0x00BE,
     kRString = 0x00D6,
     kXf = 0x00E0,
     kMergedCells = 0x00E5,
@@ -30,6 +32,7 @@ enum RecordType : std::uint16_t {
     kLabel = 0x0204,
     kBoolErr = 0x0205,
     kString = 0x0207,
+    kRow = 0x0208,
     kRk = 0x027E,
     kFormat = 0x041E,
     kBof = 0x0809,
@@ -38,6 +41,14 @@ enum RecordType : std::uint16_t {
 constexpr std::uint16_t kBiff8Version = 0x0600;
 constexpr std::uint16_t kBiff5Version = 0x0500;
 constexpr std::uint32_t kColumnLimit = 256; // BIFF8: columns A..IV
+
+// Records a sheet holds by the thousand that carry no cell and change no
+// walk: runs of blanks, row and column formats. Passed over before the
+// switch over record types.
+constexpr bool carriesNoCell(std::uint16_t type)
+{
+    return type == kMulBlank || type == kColInfo || type == kRow;
+}
 
 std::uint16_t le16(const unsigned char *p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
@@ -526,6 +537,8 @@ SheetCounts countCells(RecordStream records, MergedAreas merged)
             count.cells += nested == 0;
             continue;
         }
+        if (carriesNoCell(r.type))
+            continue;
         switch (r.type) {
         case kBof:
             ++nested;
@@ -567,6 +580,8 @@ public:
         int nested = 0; // substreams inside the sheet (embedded charts)
         while (records.hasNext()) {
             const Record r = records.next();
+            if (carriesNoCell(r.type))
+                continue;
             if (r.type == kBof) {
                 ++nested;
                 continue;
