@@ -38,13 +38,17 @@ void checkSheet(ReportSink &sink, const QString &code, const Table &table, int m
 {
     const std::vector<std::array<QString, 3>> rows = filledRows(table);
     for (int i = 0; i < table.recordCount(); ++i) {
-        const auto &[event, param, caption] = rows[std::size_t(i)];
+        const std::array<QString, 3> &row = rows[std::size_t(i)];
+        const QString &caption = row[2];
         const CellRef at = table.record(i).cell(kCaptionLabel);
-        const QString prefix = line_text(u"注入代号'%1'的事件'%2'的参数'%3'的说明").arg(code, event, param);
+        // Made only for a line: most captions break no rule.
+        const auto prefix = [&] {
+            return line_text(u"注入代号'%1'的事件'%2'的参数'%3'的说明").arg(code, row[0], row[1]);
+        };
         if (isEmptyCellText(caption))
-            sink.line(prefix + QStringLiteral("为空但不是'/'"), at);
+            sink.line(prefix() + QStringLiteral("为空但不是'/'"), at);
         if (ts_27::characterCount(caption) >= maxCaptionLength)
-            sink.line(prefix + line_text(u"字节数超过'%1'").arg(maxCaptionLength), at);
+            sink.line(prefix() + line_text(u"字节数超过'%1'").arg(maxCaptionLength), at);
     }
 }
 

@@ -51,36 +51,37 @@ struct FirstValid {
 void checkValue(ReportSink &sink, const QString &code, const FunctionIdentifier &fid,
                 std::optional<FirstValid> &first)
 {
-    const QString prefix = line_text(u"注入代号'%1'的功能标识取值").arg(code);
+    // Made only for a line or a failure: most values break no rule.
+    const auto prefix = [&] { return line_text(u"注入代号'%1'的功能标识取值").arg(code); };
     QString value = fid.text;
     const auto report = [&](const QString &text) { sink.line(text, fid.cell); };
 
     if (ts_27::removeCarriageReturns(value))
-        report(prefix + line_text(u"'%1'包含有换行符").arg(value));
+        report(prefix() + line_text(u"'%1'包含有换行符").arg(value));
     if (value.contains(QLatin1Char(' '))) {
-        report(prefix + line_text(u"'%1'包含有空格符").arg(value));
+        report(prefix() + line_text(u"'%1'包含有空格符").arg(value));
         ts_27::removeSpaces(value);
     }
     if (isEmptyCellText(value)) {
-        report(prefix + line_text(u"为'%1'").arg(value));
+        report(prefix() + line_text(u"为'%1'").arg(value));
         return;
     }
     ts_27::requireNotEmptyAfterCleaning(value, prefix);
     if (!hex_text::endsWithH(value)) {
-        report(prefix + line_text(u"'%1'最后一个字符不是'H'").arg(value));
+        report(prefix() + line_text(u"'%1'最后一个字符不是'H'").arg(value));
         return;
     }
     if (value != value.toUpper()) {
-        report(prefix + line_text(u"'%1'未大写").arg(value));
+        report(prefix() + line_text(u"'%1'未大写").arg(value));
         return;
     }
     if (hex_text::firstNonHexCharacter(hex_text::withoutLastCharacter(value))) {
-        report(prefix + line_text(u"'%1'有字符超出0~F，不是正确的十六进制格式").arg(value));
+        report(prefix() + line_text(u"'%1'有字符超出0~F，不是正确的十六进制格式").arg(value));
         return;
     }
     const int length = ts_27::characterCount(value);
     if (length > 5) {
-        report(prefix + line_text(u"'%1'超过2字节").arg(value));
+        report(prefix() + line_text(u"'%1'超过2字节").arg(value));
         return;
     }
     if (length % 2 == 0) {
@@ -93,7 +94,7 @@ void checkValue(ReportSink &sink, const QString &code, const FunctionIdentifier 
         return;
     }
     if (bytes != first->bytes)
-        report(prefix
+        report(prefix()
                + line_text(u"'%1'字节数'%2'与第一个合法的功能标识取值'%3'的字节数'%4'不同")
                      .arg(value)
                      .arg(bytes)

@@ -88,40 +88,42 @@ mpz_class limitValue(const EventParameter &p, const QString &what, const QString
 
 void bytevalue_proofreader_272(ReportSink &sink, const EventParameter &p, const EventParameterCells &cells)
 {
-    const QString prefix = parameterPrefix(p);
+    // Made only for a line: most parameters break no rule.
+    const auto prefix = [&] { return parameterPrefix(p); };
 
     if (p.value == kNone || p.value == kEmpty) {
-        sink.line(prefix + line_text(u"的值类型'%1'，但值'%2'却为空").arg(p.vtype, p.value), cells.value);
+        sink.line(prefix() + line_text(u"的值类型'%1'，但值'%2'却为空").arg(p.vtype, p.value), cells.value);
         return;
     }
     if (!endsWithH(p, QStringLiteral("值"), p.value)) {
-        sink.line(prefix + line_text(u"的值'%1'不以'H'结尾").arg(p.value), cells.value);
+        sink.line(prefix() + line_text(u"的值'%1'不以'H'结尾").arg(p.value), cells.value);
         return;
     }
     if (p.value != p.value.toUpper()) {
-        sink.line(prefix + line_text(u"的值'%1'未大写").arg(p.value), cells.value);
+        sink.line(prefix() + line_text(u"的值'%1'未大写").arg(p.value), cells.value);
         return;
     }
     const QString digits = withoutLastCharacter(p.value);
     if (const auto c = hex_text::firstNonHexCharacter(digits)) {
-        sink.line(prefix + line_text(u"的值'%1'的字符'%2'取值超过0~F").arg(p.value, *c), cells.value);
+        sink.line(prefix() + line_text(u"的值'%1'的字符'%2'取值超过0~F").arg(p.value, *c), cells.value);
         return;
     }
     if (!digitsFitBytes(digits, byteCount(p), true)) {
-        sink.line(prefix + line_text(u"的值'%1'与字节数'%2'不匹配").arg(p.value, p.bytes), cells.value);
+        sink.line(prefix() + line_text(u"的值'%1'与字节数'%2'不匹配").arg(p.value, p.bytes), cells.value);
         return;
     }
     if (p.lower != kNone) {
-        sink.line(prefix + line_text(u"的值类型为'%1'，但下限'%2'却不是'/'").arg(p.vtype, p.lower), cells.lower);
+        sink.line(prefix() + line_text(u"的值类型为'%1'，但下限'%2'却不是'/'").arg(p.vtype, p.lower), cells.lower);
         return;
     }
     if (p.upper != kNone)
-        sink.line(prefix + line_text(u"的值类型为'%1'，但上限'%2'却不是'/'").arg(p.vtype, p.upper), cells.upper);
+        sink.line(prefix() + line_text(u"的值类型为'%1'，但上限'%2'却不是'/'").arg(p.vtype, p.upper), cells.upper);
 }
 
 void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const EventParameterCells &cells)
 {
-    const QString prefix = parameterPrefix(p);
+    // Made only for a line: most parameters break no rule.
+    const auto prefix = [&] { return parameterPrefix(p); };
     const QString lowerWord = QStringLiteral("下限");
     const QString upperWord = QStringLiteral("上限");
 
@@ -130,31 +132,31 @@ void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const
         return;
     }
     if (p.value != kNone) {
-        sink.line(prefix + line_text(u"的值类型'%1'，但值'%2'却非空").arg(p.vtype, p.value), cells.value);
+        sink.line(prefix() + line_text(u"的值类型'%1'，但值'%2'却非空").arg(p.vtype, p.value), cells.value);
         return;
     }
     if (p.lower == kNone || p.lower == kEmpty) {
-        sink.line(prefix + line_text(u"的值类型'%1'，但下限却为'%2'").arg(p.vtype, p.lower), cells.lower);
+        sink.line(prefix() + line_text(u"的值类型'%1'，但下限却为'%2'").arg(p.vtype, p.lower), cells.lower);
         return;
     }
     if (p.upper == kNone || p.upper == kEmpty) {
-        sink.line(prefix + line_text(u"的值类型'%1'，但上限却为'%2'").arg(p.vtype, p.upper), cells.upper);
+        sink.line(prefix() + line_text(u"的值类型'%1'，但上限却为'%2'").arg(p.vtype, p.upper), cells.upper);
         return;
     }
     if (!endsWithH(p, lowerWord, p.lower)) {
-        sink.line(prefix + QStringLiteral("的下限不以'H'结尾"), cells.lower);
+        sink.line(prefix() + QStringLiteral("的下限不以'H'结尾"), cells.lower);
         return;
     }
     if (!endsWithH(p, upperWord, p.upper)) {
-        sink.line(prefix + QStringLiteral("的上限不以'H'结尾"), cells.upper);
+        sink.line(prefix() + QStringLiteral("的上限不以'H'结尾"), cells.upper);
         return;
     }
     if (p.lower[0] != QLatin1Char('>')) {
-        sink.line(prefix + line_text(u"的下限'%1'不以'大于号&gt;'开始").arg(p.lower), cells.lower);
+        sink.line(prefix() + line_text(u"的下限'%1'不以'大于号&gt;'开始").arg(p.lower), cells.lower);
         return;
     }
     if (p.upper[0] != QLatin1Char('<')) {
-        sink.line(prefix + line_text(u"的上限'%1'不以'小于号&lt;'开始").arg(p.upper), cells.upper);
+        sink.line(prefix() + line_text(u"的上限'%1'不以'小于号&lt;'开始").arg(p.upper), cells.upper);
         return;
     }
 
@@ -165,34 +167,34 @@ void byterange_proof_reader_272(ReportSink &sink, const EventParameter &p, const
     const QString upperDigits = limitDigits(upper);
 
     if (lowerDigits != lowerDigits.toUpper()) {
-        sink.line(prefix + line_text(u"的下限'%1'未大写").arg(lower), cells.lower);
+        sink.line(prefix() + line_text(u"的下限'%1'未大写").arg(lower), cells.lower);
         return;
     }
     if (upperDigits != upperDigits.toUpper()) {
-        sink.line(prefix + line_text(u"的上限'%1'未大写").arg(upper), cells.upper);
+        sink.line(prefix() + line_text(u"的上限'%1'未大写").arg(upper), cells.upper);
         return;
     }
     if (const auto c = hex_text::firstNonHexCharacter(lowerDigits)) {
-        sink.line(prefix + line_text(u"的下限'%1'的字符'%2'取值超过0~F").arg(lower, *c),
+        sink.line(prefix() + line_text(u"的下限'%1'的字符'%2'取值超过0~F").arg(lower, *c),
                   cells.lower);
         return;
     }
     if (const auto c = hex_text::firstNonHexCharacter(upperDigits)) {
-        sink.line(prefix + line_text(u"的上限'%1'的字符'%2'取值超过0~F").arg(upper, *c),
+        sink.line(prefix() + line_text(u"的上限'%1'的字符'%2'取值超过0~F").arg(upper, *c),
                   cells.upper);
         return;
     }
     const mpz_class bytes = byteCount(p);
     if (!digitsFitBytes(lowerDigits, bytes, false)) {
-        sink.line(prefix + line_text(u"的下限'%1'超过字节数'%2'").arg(lower, p.bytes), cells.lower);
+        sink.line(prefix() + line_text(u"的下限'%1'超过字节数'%2'").arg(lower, p.bytes), cells.lower);
         return;
     }
     if (!digitsFitBytes(upperDigits, bytes, false)) {
-        sink.line(prefix + line_text(u"的上限'%1'超过字节数'%2'").arg(upper, p.bytes), cells.upper);
+        sink.line(prefix() + line_text(u"的上限'%1'超过字节数'%2'").arg(upper, p.bytes), cells.upper);
         return;
     }
     if (limitValue(p, lowerWord, lower) > limitValue(p, upperWord, upper))
-        sink.line(prefix + line_text(u"的下限'%1'大于上限'%2'").arg(lower, upper), cells.lower);
+        sink.line(prefix() + line_text(u"的下限'%1'大于上限'%2'").arg(lower, upper), cells.lower);
 }
 
 } // namespace tabrix
