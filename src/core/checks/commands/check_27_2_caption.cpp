@@ -42,7 +42,7 @@ void checkSheet(ReportSink &sink, const QString &code, const Table &table, int m
         const QString &caption = row[2];
         const CellRef at = table.record(i).cell(kCaptionLabel);
         // Made only for a line: most captions break no rule.
-        const auto prefix = [&] {
+        const auto prefix = [&]() -> QString {
             return line_text(u"注入代号'%1'的事件'%2'的参数'%3'的说明").arg(code, row[0], row[1]);
         };
         if (isEmptyCellText(caption))

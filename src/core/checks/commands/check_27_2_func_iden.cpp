@@ -52,7 +52,7 @@ void checkValue(ReportSink &sink, const QString &code, const FunctionIdentifier 
                 std::optional<FirstValid> &first)
 {
     // Made only for a line or a failure: most values break no rule.
-    const auto prefix = [&] { return line_text(u"注入代号'%1'的功能标识取值").arg(code); };
+    const auto prefix = [&]() -> QString { return line_text(u"注入代号'%1'的功能标识取值").arg(code); };
     QString value = fid.text;
     const auto report = [&](const QString &text) { sink.line(text, fid.cell); };
 

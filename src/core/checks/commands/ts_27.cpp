@@ -176,15 +176,16 @@ std::optional<CodeMapping> get_codename_data_len(ReportSink &sink, const Workboo
         if (removeSpaces(code))
             sink.line(line_text(u"%1单的注入代号'%2'中包含有空格").arg(form, code), codePlace);
 
-        const QString lengthPrefix = line_text(u"%1单的注入代号'%2'的指令数据长度'").arg(form, code);
+        // Made only for a line or a failure: most lengths break no rule.
+        const auto lengthPrefix = [&]() -> QString { return line_text(u"%1单的注入代号'%2'的指令数据长度'").arg(form, code); };
         if (removeCarriageReturns(length))
-            sink.line(lengthPrefix + line_text(u"%1'包含有换行符").arg(length), lengthPlace);
+            sink.line(lengthPrefix() + line_text(u"%1'包含有换行符").arg(length), lengthPlace);
         if (removeSpaces(length))
-            sink.line(lengthPrefix + line_text(u"%1'包含有空格").arg(length), lengthPlace);
+            sink.line(lengthPrefix() + line_text(u"%1'包含有空格").arg(length), lengthPlace);
 
-        requireNotEmptyAfterCleaning(length, lengthPrefix.chopped(1));
+        requireNotEmptyAfterCleaning(length, [&] { return lengthPrefix().chopped(1); });
         if (!hex_text::endsWithH(length))
-            sink.line(lengthPrefix + line_text(u"%1'结尾不是'H'").arg(length), lengthPlace);
+            sink.line(lengthPrefix() + line_text(u"%1'结尾不是'H'").arg(length), lengthPlace);
 
         mapping.set(code, length, n);
         return true;

@@ -7,6 +7,7 @@
 #include "workbook.h"
 
 #include <QHash>
+#include <functional>
 #include <gmpxx.h>
 
 namespace tabrix::sim_check_27_12_byte {
@@ -54,15 +55,16 @@ std::optional<QString> sheetCode(ReportSink &sink, const SheetGrid &grid, const 
 
 // Removes carriage returns, then spaces, from `text`; each kind found is
 // reported as `prefix`, the text as it stands before its removal, and
-// "'含有换行符" or "'含有空格符".
-void cleanReported(ReportSink &sink, const QString &prefix, QString &text, const Place &at)
+// "'含有换行符" or "'含有空格符". The prefix is made only for a line,
+// which most texts never need.
+void cleanReported(ReportSink &sink, const std::function<QString()> &prefix, QString &text, const Place &at)
 {
     if (text.contains(QLatin1Char('\r'))) {
-        sink.line(prefix + line_text(u"%1'含有换行符").arg(text), at);
+        sink.line(prefix() + line_text(u"%1'含有换行符").arg(text), at);
         ts_27::removeCarriageReturns(text);
     }
     if (text.contains(QLatin1Char(' '))) {
-        sink.line(prefix + line_text(u"%1'含有空格符").arg(text), at);
+        sink.line(prefix() + line_text(u"%1'含有空格符").arg(text), at);
         ts_27::removeSpaces(text);
     }
 }
@@ -89,8 +91,7 @@ std::optional<QHash<QString, Command>> readCommands(ReportSink &sink, const Work
             const Record record = table.record(i);
             const Place at = sheetPlace.at(record.cell(kValueLabel));
             QString value = record.text(kValueLabel);
-            const QString prefix = line_text(u"27.1单注入代号'%1'的值'").arg(*code);
-            cleanReported(sink, prefix, value, at);
+            cleanReported(sink, [&]() -> QString { return line_text(u"27.1单注入代号'%1'的值'").arg(*code); }, value, at);
             timeStamped = timeStamped || value == QLatin1String("6H") || value == QLatin1String("CH");
         }
         if (!commands.contains(*code))
@@ -148,21 +149,21 @@ std::optional<mpz_class> commandDataLength(ReportSink &sink, const QString &code
                                            const Place &at)
 {
     QString length = command.length;
-    const QString prefix = line_text(u"27.1单中注入代号'%1'的指令数据长度'").arg(code);
+    const auto prefix = [&]() -> QString { return line_text(u"27.1单中注入代号'%1'的指令数据长度'").arg(code); };
     cleanReported(sink, prefix, length, at);
-    ts_27::requireNotEmptyAfterCleaning(length, prefix.chopped(1));
+    ts_27::requireNotEmptyAfterCleaning(length, [&] { return prefix().chopped(1); });
     if (!hex_text::endsWithH(length)) {
-        sink.line(prefix + line_text(u"%1'最后一个字符不是'H'").arg(length), at);
+        sink.line(prefix() + line_text(u"%1'最后一个字符不是'H'").arg(length), at);
         return std::nullopt;
     }
     if (length != length.toUpper()) {
-        sink.line(prefix + line_text(u"%1'没有大写").arg(length), at);
+        sink.line(prefix() + line_text(u"%1'没有大写").arg(length), at);
         return std::nullopt;
     }
     // The bare "H" has no digits: it is no valid number either.
     const std::optional<mpz_class> value = hex_text::readHex(hex_text::withoutLastCharacter(length));
     if (!value) {
-        sink.line(prefix + line_text(u"%1'不是有效的十六进制数").arg(length), at);
+        sink.line(prefix() + line_text(u"%1'不是有效的十六进制数").arg(length), at);
         return std::nullopt;
     }
     return value;
@@ -172,11 +173,11 @@ std::optional<mpz_class> commandDataLength(ReportSink &sink, const QString &code
 mpz_class eventByteSum(ReportSink &sink, const QString &code, const Event &event)
 {
     mpz_class sum = 0;
-    const QString prefix = line_text(u"注入代号'%1'的序号为'%2'事件的字节数'").arg(code, event.serial);
+    const auto prefix = [&]() -> QString { return line_text(u"注入代号'%1'的序号为'%2'事件的字节数'").arg(code, event.serial); };
     for (const auto &[text, at] : event.bytes) {
         QString bytes = text;
         cleanReported(sink, prefix, bytes, at);
-        ts_27::requireNotEmptyAfterCleaning(bytes, prefix.chopped(1));
+        ts_27::requireNotEmptyAfterCleaning(bytes, [&] { return prefix().chopped(1); });
         if (ts_27::isDecimalDigits(bytes))
             sum += mpz_class(bytes.toStdString(), 10);
     }
