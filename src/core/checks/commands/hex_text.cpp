@@ -15,6 +15,12 @@ int lastCharacterSize(const QString &text)
     return n > 0 ? 1 : 0;
 }
 
+// Length in UTF-16 units of the character that starts at `i`.
+int characterSizeAt(const QString &text, int i)
+{
+    return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
 bool isHexLetterEitherCase(QChar c)
 {
     return isHexDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
@@ -31,20 +37,23 @@ QStringList characters(const QString &text)
 {
     QStringList out;
     for (int i = 0; i < text.size();) {
-        const bool pair = i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
-        const int len = pair ? 2 : 1;
+        const int len = characterSizeAt(text, i);
         out << text.mid(i, len);
         i += len;
     }
     return out;
 }
 
+// Only the offending characters are copied: most texts have none.
 QStringList nonHexCharacters(const QString &text)
 {
     QStringList out;
-    for (const QString &c : characters(text))
-        if (c.size() != 1 || !isHexDigit(c[0]))
-            out << c;
+    for (int i = 0; i < text.size();) {
+        const int len = characterSizeAt(text, i);
+        if (len != 1 || !isHexDigit(text[i]))
+            out << text.mid(i, len);
+        i += len;
+    }
     return out;
 }
 
@@ -53,8 +62,7 @@ std::optional<QString> firstNonHexCharacter(const QString &text)
     for (int i = 0; i < text.size(); ++i) {
         if (isHexDigit(text[i]))
             continue;
-        const bool pair = i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
-        return text.mid(i, pair ? 2 : 1);
+        return text.mid(i, characterSizeAt(text, i));
     }
     return std::nullopt;
 }
