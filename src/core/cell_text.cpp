@@ -372,12 +372,8 @@ void ColumnTally::noteInteger(bool negative, bool fitsInt64, bool fitsUInt64)
     }
 }
 
-void ColumnTally::add(const CellValue &v)
+void ColumnTally::classifyAndAdd(const CellValue &v)
 {
-    // A text column that is not all logical values is settled: no later
-    // cell changes its kind, so the rest need not be classified.
-    if (anyOther_ && !allLogicalLike_)
-        return;
     PlainNumber parsed;
     const Reading r = classify(v, date1904_, parsed);
     bool logicalLike = false;

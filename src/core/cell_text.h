@@ -148,11 +148,20 @@ CellValue asReadInColumn(const CellValue &v, const ColumnInfo &col, bool date190
 class ColumnTally {
 public:
     explicit ColumnTally(bool date1904) : date1904_(date1904) {}
-    void add(const CellValue &v);
+    // Adds a cell's value; once the column is settled (see settled()) no
+    // value changes its kind and the value is not looked at.
+    void add(const CellValue &v)
+    {
+        if (!settled())
+            classifyAndAdd(v);
+    }
     void addEmpty() { anyEmpty_ = true; }
     ColumnInfo result() const;
 
 private:
+    // A text column that is not all logical values.
+    bool settled() const { return anyOther_ && !allLogicalLike_; }
+    void classifyAndAdd(const CellValue &v);
     void noteInteger(bool negative, bool fitsInt64, bool fitsUInt64);
 
     bool date1904_;
