@@ -110,6 +110,17 @@ tabrix::CellValue fuzzedValue(FuzzedDataProvider &in)
 // cells in form 31) and add as many again.
 constexpr int kMaxEdits = 1024;
 
+// The cells of a sheet without cell `at`.
+tabrix::RawCellList withoutCell(const tabrix::RawCellList &cells, std::size_t at)
+{
+    tabrix::RawCellList kept;
+    kept.reserve(cells.size() - 1);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (i != at)
+            kept.push_back(cells[i]);
+    return kept;
+}
+
 // Edits of the workbook's cells, as many as the bytes allow (at most
 // kMaxEdits; scripts/fuzz.sh lets inputs grow long enough for them).
 void applyEdits(FuzzedDataProvider &in, tabrix::RawWorkbook &wb)
@@ -121,9 +132,9 @@ void applyEdits(FuzzedDataProvider &in, tabrix::RawWorkbook &wb)
             continue;
         const std::size_t at = in.ConsumeIntegralInRange<std::size_t>(0, sheet.cells.size() - 1);
         if (kind <= 7) {
-            sheet.cells[at].value = fuzzedValue(in);
+            sheet.cells.value(at) = fuzzedValue(in);
         } else if (kind == 8) {
-            sheet.cells.erase(sheet.cells.begin() + std::ptrdiff_t(at));
+            sheet.cells = withoutCell(sheet.cells, at);
         } else {
             tabrix::RawCell cell;
             cell.row = sheet.cells[at].row + in.ConsumeIntegralInRange(0u, 3u);

@@ -71,7 +71,8 @@ public:
 
     std::size_t size() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
-    RawCell operator[](std::size_t i) const { return {rowOf(i), columns_[i], values_[i]}; }
+    // A copy: an edit goes through value(i).
+    const RawCell operator[](std::size_t i) const { return {rowOf(i), columns_[i], values_[i]}; }
     RawCell at(std::size_t i) const
     {
         if (i >= size())
