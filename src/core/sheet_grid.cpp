@@ -54,7 +54,7 @@ SheetGrid::SheetGrid(RawSheet &&sheet, bool date1904)
     bool inOrder = true;
     for (std::size_t run = 0; run < cells.runs_.size(); ++run) {
         const std::uint32_t row = cells.runs_[run].row;
-        const std::size_t end = run + 1 < cells.runs_.size() ? cells.runs_[run + 1].first : cells.size();
+        const std::size_t end = cells.runEnd(run);
         inOrder = inOrder && (run == 0 || cells.runs_[run - 1].row < row);
         for (std::size_t i = cells.runs_[run].first; i < end; ++i) {
             const std::uint16_t col = cells.columns_[i];
@@ -166,7 +166,7 @@ void SheetGrid::store(RawCellList &&cells, std::uint32_t firstRow, bool inOrder)
 
     std::vector<std::uint32_t> rows(n);
     for (std::size_t run = 0; run < cells.runs_.size(); ++run) {
-        const std::size_t end = run + 1 < cells.runs_.size() ? cells.runs_[run + 1].first : n;
+        const std::size_t end = cells.runEnd(run);
         std::fill(rows.begin() + cells.runs_[run].first, rows.begin() + std::ptrdiff_t(end), cells.runs_[run].row);
     }
     const auto key = [&](std::size_t i) { return (std::uint64_t(rows[i]) << 16) | columns[i]; };

@@ -119,6 +119,8 @@ private:
         std::uint32_t row;
         std::uint32_t first;
     };
+    // Where the cells of run `run` end: the next run's first cell.
+    std::size_t runEnd(std::size_t run) const { return run + 1 < runs_.size() ? runs_[run + 1].first : size(); }
     void addPosition(std::uint32_t row, std::uint16_t col)
     {
         if (runs_.empty() || runs_.back().row != row)
