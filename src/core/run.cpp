@@ -15,12 +15,6 @@ namespace tabrix {
 
 namespace {
 
-// A string with the same text that shares nothing with `text`.
-QString ownCopy(const QString &text)
-{
-    return QString(text.constData(), text.size());
-}
-
 // The routing as the check families register it: the forms each one checks,
 // and the steps of a folder run taken by their rank.
 Routing buildStandardRouting()
@@ -48,13 +42,10 @@ void runFormChecks(ReportSink &sink, const QString &path, const Workbook &wb, co
 {
     std::vector<std::function<void(ReportSink &)>> pieces;
     // Findings of this workbook's checks carry its path, and those of a
-    // per-sheet check also the sheet at work. Each piece names them with
-    // strings of its own: the checks copy the place at every row they look
-    // at, and the reference count of a string that all threads copied would
-    // pass from processor to processor at each copy.
+    // per-sheet check also the sheet at work.
     const auto inWorkbook = [&](auto work) {
         return [&path, &wb, &form, &scope, work](ReportSink &out) {
-            const PlaceScope atWorkbook(out, ownCopy(path));
+            const PlaceScope atWorkbook(out, path);
             const CheckContext context(out, scope, wb, form);
             work(context);
         };
@@ -69,7 +60,7 @@ void runFormChecks(ReportSink &sink, const QString &path, const Workbook &wb, co
             pieces.push_back(inWorkbook([&checks, begin, end](const CheckContext &context) {
                 for (int i = begin; i < end; ++i) {
                     stop_point();
-                    const PlaceScope atSheet(context.sink, i, ownCopy(context.sheetNames()[i]));
+                    const PlaceScope atSheet(context.sink, i, context.sheetNames()[i]);
                     checks.perSheet(context, i);
                 }
             }));
